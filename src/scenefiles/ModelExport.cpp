@@ -348,10 +348,10 @@ void TGLBBuilder::AddMesh(const TGLMesh& source)
             "\"bufferView\":" + std::to_string(AddView(AppendArray(rgba), ArrayBuffer)) +
             ",\"componentType\":5121,\"normalized\":true,\"count\":" + count + ",\"type\":\"VEC4\""));
     }
-    // 16-bit indices while the vertex numbers fit below 65535, the primitive restart value.
+    // 16-bit indices while the vertex numbers stay below 65535, the primitive restart value.
     size_t indicesAt;
     int componentType;
-    if (mesh.VertexCount() < 0xFFFF) {
+    if (mesh.VertexCount() <= 0xFFFF) {
         const std::vector<uint16_t> shortIndices(mesh.Indices.begin(), mesh.Indices.end());
         indicesAt = AppendArray(shortIndices);
         componentType = 5123;
