@@ -18,6 +18,9 @@ inline uint64_t HashMixIn(uint64_t hash, uint64_t bits)
     return (std::rotl(hash, 23) ^ bits) * 0x9E3779B97F4A7C15ull;
 }
 
+// Each slot keeps 32 bits of its vertex's hash beside the number, so that a probe passes over
+// other vertices without reading their values (a cache miss each in a large mesh): `same` is
+// asked only about vertices whose hash agrees.
 class TVertexTable {
 public:
     // Room for `entries` vertices at most half full.
@@ -27,21 +30,22 @@ public:
         while ((size_t{1} << bits) < 2 * entries)
             ++bits;
         Shift_ = 64 - bits;
-        Slots_.assign(size_t{1} << bits, NoVertex);
+        Slots_.assign(size_t{1} << bits, Empty);
     }
 
     // The vertex already entered that `same` accepts, or `candidate` entered and returned.
     template <class TSame> uint32_t FindOrAdd(uint64_t hash, uint32_t candidate, TSame same)
     {
         const size_t mask = Slots_.size() - 1;
-        for (size_t i = (hash * 0xD6E8FEB86659FD93ull) >> Shift_;; i = (i + 1) & mask) {
-            const uint32_t slot = Slots_[i];
-            if (slot == NoVertex) {
-                Slots_[i] = candidate;
+        const uint64_t tag = hash << 32;
+        for (size_t i = Start(hash);; i = (i + 1) & mask) {
+            const uint64_t slot = Slots_[i];
+            if (slot == Empty) {
+                Slots_[i] = tag | candidate;
                 return candidate;
             }
-            if (same(slot))
-                return slot;
+            if ((slot & TagMask) == tag && same(uint32_t(slot)))
+                return uint32_t(slot);
         }
     }
 
@@ -49,15 +53,26 @@ public:
     template <class TSame> uint32_t Find(uint64_t hash, TSame same) const
     {
         const size_t mask = Slots_.size() - 1;
-        for (size_t i = (hash * 0xD6E8FEB86659FD93ull) >> Shift_;; i = (i + 1) & mask) {
-            const uint32_t slot = Slots_[i];
-            if (slot == NoVertex || same(slot))
-                return slot;
+        const uint64_t tag = hash << 32;
+        for (size_t i = Start(hash);; i = (i + 1) & mask) {
+            const uint64_t slot = Slots_[i];
+            if (slot == Empty)
+                return NoVertex;
+            if ((slot & TagMask) == tag && same(uint32_t(slot)))
+                return uint32_t(slot);
         }
     }
 
+    // Asks for the memory that a look-up of `hash` starts at, ahead of the look-up.
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(&Slots_[Start(hash)]); }
+
 private:
-    std::vector<uint32_t> Slots_;
+    // No vertex number is NoVertex, so no entered slot is all ones.
+    static constexpr uint64_t Empty = ~uint64_t{0};
+    static constexpr uint64_t TagMask = ~uint64_t{0} << 32;
+    size_t Start(uint64_t hash) const { return size_t((hash * 0xD6E8FEB86659FD93ull) >> Shift_); }
+
+    std::vector<uint64_t> Slots_;
     int Shift_ = 60;
 };
 

@@ -101,29 +101,29 @@ std::string OBJModelText(const TGLFrame& baseFrame, const std::string& materialF
         const std::string name = SafeName(meshes[m]->Name(), m);
         text += "o " + name + "\nusemtl " + name + "\n";
         const size_t count = mesh.VertexCount();
-        const bool withTexCoords = !mesh.TexCoords.empty();
+        const bool withTexCoords = mesh.HasTexCoords;
         text.reserve(text.size() + count * (withTexCoords ? 110 : 85) + mesh.FaceCount() * 60);
         // A one-colour mesh's colour is its material's; other vertices carry theirs after the
         // position.
         for (size_t v = 0; v < count; ++v) {
             text += 'v';
-            AppendFloats(text, &mesh.Positions[3 * v], 3);
+            AppendFloats(text, mesh.Vertices[v].Position, 3);
             if (!mesh.OneColor)
                 for (int shift : {0, 8, 16}) {
                     text += ' ';
-                    AppendChannel(text, mesh.Colors[v], shift);
+                    AppendChannel(text, mesh.Vertices[v].Color, shift);
                 }
             text += '\n';
         }
         for (size_t v = 0; v < count; ++v) {
             text += "vn";
-            AppendFloats(text, &mesh.Normals[3 * v], 3);
+            AppendFloats(text, mesh.Vertices[v].Normal, 3);
             text += '\n';
         }
         // OBJ's v runs up the picture, as OpenGL's t does.
-        for (size_t v = 0; v < mesh.TexCoords.size() / 2; ++v) {
+        for (size_t v = 0; withTexCoords && v < count; ++v) {
             text += "vt";
-            AppendFloats(text, &mesh.TexCoords[2 * v], 2);
+            AppendFloats(text, mesh.Vertices[v].TexCoord, 2);
             text += '\n';
         }
         // Every vertex has its position, normal and coordinates at the same number.
@@ -189,7 +189,7 @@ std::string PLYModelData(const TGLFrame& baseFrame)
     for (const TModelMesh& mesh : meshes) {
         vertices += mesh.VertexCount();
         faces += mesh.FaceCount();
-        oneColor = oneColor && mesh.OneColor && mesh.Colors[0] == meshes[0].Colors[0];
+        oneColor = oneColor && mesh.OneColor && mesh.Color == meshes[0].Color;
     }
     if (vertices > size_t(std::numeric_limits<int32_t>::max()))
         throw EKorvelaError("The model has too many vertices for a PLY file's 32-bit vertex numbers");
@@ -214,11 +214,11 @@ std::string PLYModelData(const TGLFrame& baseFrame)
         at += n;
     };
     for (const TModelMesh& mesh : meshes)
-        for (size_t v = 0; v < mesh.VertexCount(); ++v) {
-            put(&mesh.Positions[3 * v], 12);
-            put(&mesh.Normals[3 * v], 12);
+        for (const TModelVertex& v : mesh.Vertices) {
+            put(v.Position, 12);
+            put(v.Normal, 12);
             if (!oneColor)
-                put(&mesh.Colors[v], 3); // red, green, blue: the low bytes first
+                put(&v.Color, 3); // red, green, blue: the low bytes first
         }
     int32_t first = 0;
     for (const TModelMesh& mesh : meshes) {
@@ -232,7 +232,7 @@ std::string PLYModelData(const TGLFrame& baseFrame)
         first += int32_t(mesh.VertexCount());
     }
     if (oneColor && !meshes.empty())
-        put(&meshes[0].Colors[0], 3);
+        put(&meshes[0].Color, 3);
     return data;
 }
 
@@ -316,42 +316,62 @@ void TGLBBuilder::AddMesh(const TGLMesh& source)
 {
     // A flat mesh goes without normals: glTF shades it flat itself.
     const TModelMesh mesh = ModelMesh(source, {.FlatNormals = false, .TexCoordsDown = true});
-    const std::string count = std::to_string(mesh.VertexCount());
+    const size_t n = mesh.VertexCount();
+    // With room for the JSON, which goes in front at the end (see Data).
+    Bin_.reserve(Bin_.size() + n * 36 + mesh.Indices.size() * 4 + 65536);
+    const std::string count = std::to_string(n);
     float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                    std::numeric_limits<float>::max()};
     float hi[3] = {-lo[0], -lo[0], -lo[0]};
-    for (size_t v = 0; v < mesh.VertexCount(); ++v)
+    for (const TModelVertex& v : mesh.Vertices)
         for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], mesh.Positions[3 * v + k]);
-            hi[k] = std::max(hi[k], mesh.Positions[3 * v + k]);
+            lo[k] = std::min(lo[k], v.Position[k]);
+            hi[k] = std::max(hi[k], v.Position[k]);
         }
     const auto vec = [](const float v[3]) {
         return "[" + JSONNumber(v[0]) + "," + JSONNumber(v[1]) + "," + JSONNumber(v[2]) + "]";
     };
-    const auto floatAccessor = [&](size_t offset, const char* type) {
-        return AddAccessor("\"bufferView\":" + std::to_string(AddView(offset, ArrayBuffer)) +
-                           ",\"componentType\":5126,\"count\":" + count + ",\"type\":\"" + type + "\"");
+    // One attribute of every vertex after the other, `size` bytes each.
+    const auto appendAttribute = [&](size_t size, auto field) {
+        const size_t offset = Bin_.size();
+        Bin_.resize(offset + n * size);
+        char* out = Bin_.data() + offset;
+        for (const TModelVertex& v : mesh.Vertices) {
+            field(v, out);
+            out += size;
+        }
+        return AddView(offset, ArrayBuffer);
     };
-    std::string attributes = "\"POSITION\":" + std::to_string(AddAccessor(
-        "\"bufferView\":" + std::to_string(AddView(AppendArray(mesh.Positions), ArrayBuffer)) +
-        ",\"componentType\":5126,\"count\":" + count + ",\"type\":\"VEC3\",\"min\":" + vec(lo) + ",\"max\":" + vec(hi)));
-    if (!mesh.Normals.empty())
-        attributes += ",\"NORMAL\":" + std::to_string(floatAccessor(AppendArray(mesh.Normals), "VEC3"));
-    if (!mesh.TexCoords.empty())
-        attributes += ",\"TEXCOORD_0\":" + std::to_string(floatAccessor(AppendArray(mesh.TexCoords), "VEC2"));
+    const auto accessor = [&](int32_t view, const std::string& rest) {
+        return std::to_string(AddAccessor("\"bufferView\":" + std::to_string(view) + rest));
+    };
+    std::string attributes =
+        "\"POSITION\":" +
+        accessor(appendAttribute(12, [](const TModelVertex& v, char* out) { std::memcpy(out, v.Position, 12); }),
+                 ",\"componentType\":5126,\"count\":" + count + ",\"type\":\"VEC3\",\"min\":" + vec(lo) +
+                     ",\"max\":" + vec(hi));
+    if (mesh.HasNormals)
+        attributes += ",\"NORMAL\":" +
+                      accessor(appendAttribute(12, [](const TModelVertex& v, char* out) { std::memcpy(out, v.Normal, 12); }),
+                               ",\"componentType\":5126,\"count\":" + count + ",\"type\":\"VEC3\"");
+    if (mesh.HasTexCoords)
+        attributes +=
+            ",\"TEXCOORD_0\":" +
+            accessor(appendAttribute(8, [](const TModelVertex& v, char* out) { std::memcpy(out, v.TexCoord, 8); }),
+                     ",\"componentType\":5126,\"count\":" + count + ",\"type\":\"VEC2\"");
     // Colours that vary go with the vertices (opaque); one colour is the material's.
-    if (!mesh.OneColor) {
-        std::vector<uint32_t> rgba(mesh.Colors);
-        for (uint32_t& c : rgba)
-            c |= 0xFF000000u;
-        attributes += ",\"COLOR_0\":" + std::to_string(AddAccessor(
-            "\"bufferView\":" + std::to_string(AddView(AppendArray(rgba), ArrayBuffer)) +
-            ",\"componentType\":5121,\"normalized\":true,\"count\":" + count + ",\"type\":\"VEC4\""));
-    }
+    if (!mesh.OneColor)
+        attributes += ",\"COLOR_0\":" + accessor(appendAttribute(4,
+                                                                   [](const TModelVertex& v, char* out) {
+                                                                       const uint32_t rgba = v.Color | 0xFF000000u;
+                                                                       std::memcpy(out, &rgba, 4);
+                                                                   }),
+                                                   ",\"componentType\":5121,\"normalized\":true,\"count\":" + count +
+                                                       ",\"type\":\"VEC4\"");
     // 16-bit indices while the vertex numbers stay below 65535, the primitive restart value.
     size_t indicesAt;
     int componentType;
-    if (mesh.VertexCount() <= 0xFFFF) {
+    if (n <= 0xFFFF) {
         const std::vector<uint16_t> shortIndices(mesh.Indices.begin(), mesh.Indices.end());
         indicesAt = AppendArray(shortIndices);
         componentType = 5123;
@@ -363,13 +383,13 @@ void TGLBBuilder::AddMesh(const TGLMesh& source)
                                         ",\"componentType\":" + std::to_string(componentType) +
                                         ",\"count\":" + std::to_string(mesh.Indices.size()) + ",\"type\":\"SCALAR\"");
 
-    const uint32_t color = mesh.OneColor ? mesh.Colors[0] : 0xFFFFFFu;
+    const uint32_t color = mesh.Color;
     std::string factor = "[";
     for (int shift : {0, 8, 16})
         factor += JSONNumber(double((color >> shift) & 0xFF) / 255.0) + ",";
     factor += "1]";
     std::string texture;
-    if (!mesh.TexCoords.empty()) {
+    if (mesh.HasTexCoords) {
         const size_t picture = Bin_.size();
         Bin_ += TexturePNG(source);
         AppendListItem(Images_, "{\"bufferView\":" + std::to_string(AddView(picture, 0)) + ",\"mimeType\":\"image/png\"}");
@@ -409,20 +429,20 @@ std::string TGLBBuilder::Data() &&
     const size_t total = 12 + 8 + json.size() + (Bin_.empty() ? 0 : 8 + Bin_.size());
     if (total > std::numeric_limits<uint32_t>::max())
         throw EKorvelaError("The model is too large for a glTF binary file (4 GB at most)");
-    std::string data;
-    data.reserve(total);
-    data = "glTF";
-    AppendBytes(data, uint32_t{2});
-    AppendBytes(data, static_cast<uint32_t>(total));
-    AppendBytes(data, static_cast<uint32_t>(json.size()));
-    data += "JSON";
-    data += json;
-    if (!Bin_.empty()) {
-        AppendBytes(data, static_cast<uint32_t>(Bin_.size()));
-        data += std::string("BIN\0", 4);
-        data += Bin_;
-    }
-    return data;
+    std::string head = "glTF";
+    AppendBytes(head, uint32_t{2});
+    AppendBytes(head, static_cast<uint32_t>(total));
+    AppendBytes(head, static_cast<uint32_t>(json.size()));
+    head += "JSON";
+    head += json;
+    if (Bin_.empty())
+        return head;
+    AppendBytes(head, static_cast<uint32_t>(Bin_.size()));
+    head += std::string("BIN\0", 4);
+    // In front of the binary chunk in its own block (room for the head was reserved), rather than
+    // a copy of it all.
+    Bin_.insert(0, head);
+    return std::move(Bin_);
 }
 
 } // namespace

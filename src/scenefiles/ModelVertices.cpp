@@ -4,6 +4,7 @@
 #include "platform/KVError.h"
 #include "scenefiles/ModelTextures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,14 +12,8 @@ namespace kv {
 
 namespace {
 
-// Everything written for one vertex, in the files' precision; fields a mesh leaves out stay zero.
-struct TVertexKey {
-    float Position[3];
-    float Normal[3];
-    float TexCoord[2];
-    uint32_t Color;
-};
-static_assert(sizeof(TVertexKey) == 9 * sizeof(uint32_t), "the key is hashed and compared as nine words");
+using TVertexKey = TModelVertex;
+static_assert(sizeof(TVertexKey) == 9 * sizeof(uint32_t), "a vertex is hashed and compared as nine words");
 
 uint64_t KeyHash(const TVertexKey& key)
 {
@@ -103,16 +98,14 @@ TModelMesh ModelMesh(const TGLMesh& mesh, const TModelVertexOptions& options)
     const std::optional<uint32_t> oneColor = MeshOneColor(mesh);
     out.OneColor = oneColor.has_value();
 
-    std::vector<TVertexKey> keys;
-    keys.reserve(faces / 2 + 3);
-    out.Indices.resize(corners);
-    TVertexTable table(corners);
-    for (size_t f = 0; f < faces; ++f) {
+    // The key of each corner of face f.
+    const auto faceKeys = [&](size_t f, TVertexKey* out3) {
         const Vector3D* p = vertices.data() + 3 * f;
         const Vector3D face = normals ? FaceNormal(mesh, f, p[0], p[1], p[2]) : Vector3D{};
         for (int k = 0; k < 3; ++k) {
             const size_t c = 3 * f + size_t(k);
-            TVertexKey key{};
+            TVertexKey& key = out3[k];
+            key = TVertexKey{};
             key.Position[0] = float(p[k].x);
             key.Position[1] = float(p[k].y);
             key.Position[2] = float(p[k].z);
@@ -133,29 +126,72 @@ TModelMesh ModelMesh(const TGLMesh& mesh, const TModelVertexOptions& options)
                 key.TexCoord[1] = float(options.TexCoordsDown ? 1.0 - texCoords[c].y : texCoords[c].y);
             }
             key.Color = oneColor ? *oneColor : CornerColor(colors, perCornerColor, f, k);
-            const auto candidate = uint32_t(keys.size());
-            const uint32_t vertex = table.FindOrAdd(KeyHash(key), candidate, [&](uint32_t v) {
-                return std::memcmp(&keys[v], &key, sizeof key) == 0;
-            });
-            if (vertex == candidate)
-                keys.push_back(key);
-            out.Indices[c] = vertex;
+        }
+    };
+
+    // Room for a vertex a face at first (a smooth surface has about one for two); the table
+    // doubles when it fills.
+    // Reserved for every corner: only the pages used are ever touched, and the list never moves.
+    std::vector<TVertexKey>& keys = out.Vertices;
+    keys.reserve(corners);
+    out.Indices.resize(corners);
+    size_t room = faces + 16;
+    TVertexTable table(room);
+    const auto same = [&](uint32_t v, const TVertexKey& key) { return std::memcmp(&keys[v], &key, sizeof key) == 0; };
+    // The vertices met last, by hash: a mesh's neighbouring faces come near each other in its
+    // list (a grid's row by row), so most corners find their vertex here, in the processor's
+    // cache, before the large table is asked. An entry keeps its vertex's hash, so that a miss
+    // costs no look at the vertex.
+    struct TRecent {
+        uint64_t Hash = 0;
+        uint32_t Vertex = NoVertex;
+    };
+    constexpr size_t RecentBits = 14;
+    std::vector<TRecent> recent(size_t{1} << RecentBits);
+    // Faces go in batches whose keys are made first; each corner's table slot is asked for a few
+    // corners ahead of its look-up, so that the memory reads overlap instead of following one
+    // another.
+    constexpr size_t Batch = 32;
+    constexpr size_t Ahead = 12;
+    TVertexKey batchKeys[3 * Batch];
+    uint64_t batchHashes[3 * Batch];
+    for (size_t first = 0; first < faces; first += Batch) {
+        const size_t n = std::min(Batch, faces - first);
+        for (size_t i = 0; i < n; ++i) {
+            faceKeys(first + i, batchKeys + 3 * i);
+            for (size_t k = 3 * i; k < 3 * i + 3; ++k)
+                batchHashes[k] = KeyHash(batchKeys[k]);
+        }
+        for (size_t k = 0; k < std::min(Ahead, 3 * n); ++k)
+            table.Prefetch(batchHashes[k]);
+        for (size_t k = 0; k < 3 * n; ++k) {
+            if (k + Ahead < 3 * n)
+                table.Prefetch(batchHashes[k + Ahead]);
+            const TVertexKey& key = batchKeys[k];
+            const uint64_t hash = batchHashes[k];
+            TRecent& last = recent[hash >> (64 - RecentBits)];
+            if (last.Vertex == NoVertex || last.Hash != hash || !same(last.Vertex, key)) {
+                const auto candidate = uint32_t(keys.size());
+                last = {hash, table.FindOrAdd(hash, candidate, [&](uint32_t v) { return same(v, key); })};
+                if (last.Vertex == candidate) {
+                    keys.push_back(key);
+                    if (keys.size() > room) {
+                        // Room for the whole mesh at the rate of vertices a face so far.
+                        const size_t done = first + k / 3 + 1;
+                        room = std::max(2 * room, keys.size() * faces / done);
+                        table = TVertexTable(room);
+                        for (uint32_t v = 0; v < keys.size(); ++v)
+                            table.FindOrAdd(KeyHash(keys[v]), v, [](uint32_t) { return false; });
+                    }
+                }
+            }
+            out.Indices[3 * first + k] = last.Vertex;
         }
     }
 
-    const size_t count = keys.size();
-    out.Positions.resize(3 * count);
-    out.Normals.resize(normals ? 3 * count : 0);
-    out.TexCoords.resize(withTexCoords ? 2 * count : 0);
-    out.Colors.resize(count);
-    for (size_t v = 0; v < count; ++v) {
-        std::memcpy(&out.Positions[3 * v], keys[v].Position, sizeof keys[v].Position);
-        if (normals)
-            std::memcpy(&out.Normals[3 * v], keys[v].Normal, sizeof keys[v].Normal);
-        if (withTexCoords)
-            std::memcpy(&out.TexCoords[2 * v], keys[v].TexCoord, sizeof keys[v].TexCoord);
-        out.Colors[v] = keys[v].Color;
-    }
+    out.HasNormals = normals;
+    out.HasTexCoords = withTexCoords;
+    out.Color = oneColor.value_or(0xFFFFFFu);
     return out;
 }
 

@@ -30,16 +30,24 @@ struct TModelVertexOptions {
     bool TexCoordsDown = false;
 };
 
+// One vertex as the files hold it; the fields a mesh's vertices leave out are zero.
+struct TModelVertex {
+    float Position[3];
+    float Normal[3];   // unit length
+    float TexCoord[2]; // s, t
+    uint32_t Color;    // red in the low byte, no alpha
+};
+
 struct TModelMesh {
-    std::vector<float> Positions; // x, y, z a vertex
-    std::vector<float> Normals;   // unit x, y, z a vertex; empty when left out
-    std::vector<float> TexCoords; // s, t a vertex; empty for a mesh drawn without its own picture
-    std::vector<uint32_t> Colors; // a vertex's colour, red in the low byte, no alpha
-    // Every vertex has Colors[0] (also true of a mesh without faces).
+    std::vector<TModelVertex> Vertices;
+    bool HasNormals = false;
+    bool HasTexCoords = false; // drawn with a picture and coordinates of its own
+    // Every vertex has the same colour (also true of a mesh without faces): Color.
     bool OneColor = true;
+    uint32_t Color = 0xFFFFFF;
     std::vector<uint32_t> Indices; // three a face, in the faces' order and their corners' order
 
-    size_t VertexCount() const { return Colors.size(); }
+    size_t VertexCount() const { return Vertices.size(); }
     size_t FaceCount() const { return Indices.size() / 3; }
 };
 
