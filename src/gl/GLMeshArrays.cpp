@@ -1,7 +1,5 @@
 #include "gl/GLMeshArrays.h"
 
-#include "gl/GLVertexTable.h"
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -13,9 +11,11 @@ namespace kv {
 
 namespace {
 
+constexpr uint32_t NoVertex = 0xFFFFFFFFu;
+
 uint64_t MixIn(uint64_t hash, uint64_t bits)
 {
-    return HashMixIn(hash, bits);
+    return (std::rotl(hash, 23) ^ bits) * 0x9E3779B97F4A7C15ull;
 }
 
 uint64_t MixIn(uint64_t hash, const Vector3D& v)
@@ -44,6 +44,49 @@ template <class T> bool SameBits(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+
+// Open addressing over vertex numbers; the vertices' values live in the arrays being folded.
+class TVertexTable {
+public:
+    explicit TVertexTable(size_t entries)
+    {
+        int bits = 4;
+        while ((size_t{1} << bits) < 2 * entries)
+            ++bits;
+        Shift_ = 64 - bits;
+        Slots_.assign(size_t{1} << bits, NoVertex);
+    }
+
+    // The vertex already entered that `same` accepts, or `candidate` entered and returned.
+    template <class TSame> uint32_t FindOrAdd(uint64_t hash, uint32_t candidate, TSame same)
+    {
+        const size_t mask = Slots_.size() - 1;
+        for (size_t i = (hash * 0xD6E8FEB86659FD93ull) >> Shift_;; i = (i + 1) & mask) {
+            const uint32_t slot = Slots_[i];
+            if (slot == NoVertex) {
+                Slots_[i] = candidate;
+                return candidate;
+            }
+            if (same(slot))
+                return slot;
+        }
+    }
+
+    // The vertex entered that `same` accepts, or NoVertex.
+    template <class TSame> uint32_t Find(uint64_t hash, TSame same) const
+    {
+        const size_t mask = Slots_.size() - 1;
+        for (size_t i = (hash * 0xD6E8FEB86659FD93ull) >> Shift_;; i = (i + 1) & mask) {
+            const uint32_t slot = Slots_[i];
+            if (slot == NoVertex || same(slot))
+                return slot;
+        }
+    }
+
+private:
+    std::vector<uint32_t> Slots_;
+    int Shift_ = 60;
+};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "scenefiles/ModelVertices.h"
 
-#include "gl/GLVertexTable.h"
+#include "ModelVertexTable.h"
 #include "platform/KVError.h"
 #include "scenefiles/ModelTextures.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Finding the vertex already made for a set of values: an open-addressing hash table of vertex
-// numbers, the vertices' values kept by the caller (who hashes them and tells two apart). Used
-// to fold a mesh's per-corner data into shared vertices.
+// numbers, the vertices' values kept by the caller (who hashes them and tells two apart). The
+// model writers fold a mesh's corners into shared vertices with it.
 
 #include <bit>
 #include <cstddef>
