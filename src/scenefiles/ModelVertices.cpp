@@ -12,10 +12,9 @@ namespace kv {
 
 namespace {
 
-using TVertexKey = TModelVertex;
-static_assert(sizeof(TVertexKey) == 9 * sizeof(uint32_t), "a vertex is hashed and compared as nine words");
+static_assert(sizeof(TModelVertex) == 9 * sizeof(uint32_t), "a vertex is hashed and compared as nine words");
 
-uint64_t KeyHash(const TVertexKey& key)
+uint64_t KeyHash(const TModelVertex& key)
 {
     uint32_t words[9];
     std::memcpy(words, &key, sizeof words);
@@ -99,13 +98,13 @@ TModelMesh ModelMesh(const TGLMesh& mesh, const TModelVertexOptions& options)
     out.OneColor = oneColor.has_value();
 
     // The key of each corner of face f.
-    const auto faceKeys = [&](size_t f, TVertexKey* out3) {
+    const auto faceKeys = [&](size_t f, TModelVertex* out3) {
         const Vector3D* p = vertices.data() + 3 * f;
         const Vector3D face = normals ? FaceNormal(mesh, f, p[0], p[1], p[2]) : Vector3D{};
         for (int k = 0; k < 3; ++k) {
             const size_t c = 3 * f + size_t(k);
-            TVertexKey& key = out3[k];
-            key = TVertexKey{};
+            TModelVertex& key = out3[k];
+            key = TModelVertex{};
             key.Position[0] = float(p[k].x);
             key.Position[1] = float(p[k].y);
             key.Position[2] = float(p[k].z);
@@ -132,12 +131,12 @@ TModelMesh ModelMesh(const TGLMesh& mesh, const TModelVertexOptions& options)
     // Room for a vertex a face at first (a smooth surface has about one for two); the table
     // doubles when it fills.
     // Reserved for every corner: only the pages used are ever touched, and the list never moves.
-    std::vector<TVertexKey>& keys = out.Vertices;
+    std::vector<TModelVertex>& keys = out.Vertices;
     keys.reserve(corners);
     out.Indices.resize(corners);
     size_t room = faces + 16;
     TVertexTable table(room);
-    const auto same = [&](uint32_t v, const TVertexKey& key) { return std::memcmp(&keys[v], &key, sizeof key) == 0; };
+    const auto same = [&](uint32_t v, const TModelVertex& key) { return std::memcmp(&keys[v], &key, sizeof key) == 0; };
     // The vertices met last, by hash: a mesh's neighbouring faces come near each other in its
     // list (a grid's row by row), so most corners find their vertex here, in the processor's
     // cache, before the large table is asked. An entry keeps its vertex's hash, so that a miss
@@ -153,7 +152,7 @@ TModelMesh ModelMesh(const TGLMesh& mesh, const TModelVertexOptions& options)
     // another.
     constexpr size_t Batch = 32;
     constexpr size_t Ahead = 12;
-    TVertexKey batchKeys[3 * Batch];
+    TModelVertex batchKeys[3 * Batch];
     uint64_t batchHashes[3 * Batch];
     for (size_t first = 0; first < faces; first += Batch) {
         const size_t n = std::min(Batch, faces - first);
@@ -167,7 +166,7 @@ TModelMesh ModelMesh(const TGLMesh& mesh, const TModelVertexOptions& options)
         for (size_t k = 0; k < 3 * n; ++k) {
             if (k + Ahead < 3 * n)
                 table.Prefetch(batchHashes[k + Ahead]);
-            const TVertexKey& key = batchKeys[k];
+            const TModelVertex& key = batchKeys[k];
             const uint64_t hash = batchHashes[k];
             TRecent& last = recent[hash >> (64 - RecentBits)];
             if (last.Vertex == NoVertex || last.Hash != hash || !same(last.Vertex, key)) {
