@@ -1,19 +1,24 @@
 #pragma once
 // Exports of the meshes held directly in a base frame's mesh list for today's 3D tools, each mesh
 // in its own coordinates (the scene is Y up and counter-clockwise faces face the viewer, as
-// these formats want; lengths are the scene's):
+// these formats want; lengths are the scene's, in single precision):
 // - Wavefront .obj with a .mtl beside it: one object and one material per mesh, vertex colours
-//   after the positions (the extension Blender, MeshLab and assimp read), normals; a textured
-//   mesh's coordinates as vt lines and its picture as a PNG file beside the model (map_Kd);
-// - binary little-endian .ply: positions, normals and 8-bit vertex colours, one face list;
-// - glTF 2.0 binary .glb: one node and mesh per mesh with positions, unit normals and vertex
-//   colours; a textured mesh also with TEXCOORD_0 and a material whose base colour texture is its
-//   picture, embedded as PNG.
+//   after the positions (the extension Blender, MeshLab and assimp read) when a mesh has more
+//   than one colour, else the colour as the material's Kd; normals; a textured mesh's
+//   coordinates as vt lines and its picture as a PNG file beside the model (map_Kd);
+// - binary little-endian .ply: positions, normals, one face list; 8-bit vertex colours when the
+//   model has more than one colour, else its colour as a single "color" record after the faces;
+// - glTF 2.0 binary .glb: one node, mesh and material per mesh with positions (and their
+//   bounds), unit normals of smooth meshes (glTF shades a mesh without them flat), a base colour
+//   factor or, for a mesh of many colours, vertex colours; 16-bit indices up to 65,535
+//   vertices, 32-bit beyond; a textured mesh also with TEXCOORD_0 and its picture, embedded as
+//   PNG, as its base colour texture.
 // Textured means drawn with a picture and coordinates of its own (see ExportedTexCoords); the
 // coordinates are those the viewer draws with.
-// Triangles are written unindexed (three vertices each, in corner order), so per-corner colours
-// and normals come through unchanged. Empty meshes are left out. Every file is built in memory
-// and saved atomically.
+// Each mesh is written as a list of distinct vertices and three vertex numbers a face (see
+// ModelMesh): a smooth surface shares its vertices, a flat mesh keeps each face plane's corners
+// apart in .obj and .ply for its normals. Empty meshes are left out. Every file is built in
+// memory and saved atomically.
 
 #include "gl/GLFrame.h"
 

@@ -1,10 +1,13 @@
 #include "scenefiles/ModelExport.h"
 
+#include "ModelFileReaders.h"
+
 #include "gl/GLTestFigures.h"
 #include "gl/GLTextureCoords.h"
 #include "imaging/PNGReader.h"
 #include "platform/KVError.h"
 #include "scenefiles/GLXFileReader.h"
+#include "scenefiles/ModelVertices.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -93,31 +97,35 @@ TEST(ModelExport, GLBContainerHoldsWhatItsJSONDescribes)
     EXPECT_EQ(binAt + 8 + binLength, data.size());
     EXPECT_EQ(Numbers(json, "byteLength").back(), binLength);
 
-    const std::vector<int64_t> offsets = Numbers(json, "byteOffset");
-    std::vector<int64_t> lengths = Numbers(json, "byteLength");
-    lengths.pop_back(); // the buffer's
-    ASSERT_EQ(offsets.size(), 6u);
-    const std::vector<int64_t> counts = Numbers(json, "count");
-    ASSERT_EQ(counts.size(), 6u);
-    for (size_t i = 0; i < offsets.size(); ++i) {
-        EXPECT_EQ(offsets[i] % 4, 0) << i;
-        EXPECT_LE(offsets[i] + lengths[i], binLength) << i;
-        // Positions and normals are three floats, colours four bytes.
-        EXPECT_EQ(lengths[i], counts[i] * (i % 3 == 2 ? 4 : 12)) << i;
+    // Every accessor fills its view: floats, bytes or 16-bit indices by their type's components.
+    const std::vector<std::smatch> views = test::AllMatches(json, R"(\{"buffer":0,"byteOffset":(\d+),"byteLength":(\d+))");
+    const std::vector<std::smatch> accessors = test::AllMatches(
+        json, R"re(\{"bufferView":(\d+),"componentType":(\d+),(?:"normalized":true,)?"count":(\d+),"type":"(\w+)")re");
+    ASSERT_FALSE(accessors.empty());
+    for (const std::smatch& view : views) {
+        EXPECT_EQ(std::stoll(view[1]) % 4, 0);
+        EXPECT_LE(std::stoll(view[1]) + std::stoll(view[2]), binLength);
     }
-    EXPECT_EQ(counts[0] + counts[3], 3 * ModelFaces);
+    for (const std::smatch& a : accessors) {
+        SCOPED_TRACE(a[0].str());
+        const std::map<std::string, int64_t> components{{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}};
+        const std::map<std::string, int64_t> sizes{{"5121", 1}, {"5123", 2}, {"5125", 4}, {"5126", 4}};
+        EXPECT_EQ(std::stoll(views.at(std::stoul(a[1]))[2]), std::stoll(a[3]) * components.at(a[4]) * sizes.at(a[2]));
+    }
     EXPECT_NE(json.find("\"name\":\"Base \\\"Mesh\\\"\""), std::string::npos);
     EXPECT_NE(json.find("\"min\":["), std::string::npos);
 
+    const std::vector<test::TReadMesh> meshes = test::ReadGLBMeshes(data);
+    ASSERT_EQ(meshes.size(), 2u);
+    EXPECT_EQ(meshes[0].FaceCount() + meshes[1].FaceCount(), size_t(ModelFaces));
     // Normals are unit length.
-    for (int64_t i = 0; i < counts[1]; ++i) {
-        float n[3];
-        std::memcpy(n, data.data() + binAt + 8 + offsets[1] + 12 * i, 12);
-        ASSERT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0, 1e-5) << i;
-    }
-    // The first corner colours come through in order, red in the first byte.
-    const char* colors = data.data() + binAt + 8 + offsets[2];
-    EXPECT_EQ(std::string(colors, 12), std::string("\xFF\x00\x00\xFF\x00\xFF\x00\xFF\x00\x00\xFF\xFF", 12));
+    for (const test::TReadMesh& mesh : meshes)
+        for (const Vector3D& n : mesh.Normals)
+            ASSERT_NEAR(VectorLength(n), 1.0, 1e-5);
+    // The torus is drawn flat, so its first face is the first corner's red throughout.
+    ASSERT_FALSE(meshes[0].Colors.empty());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(meshes[0].Colors.at(meshes[0].Indices[k]), 0x0000FFu) << k;
 
     TGLBaseFrame empty;
     const std::string nothing = GLBModelData(empty);
@@ -151,40 +159,25 @@ TEST(ModelExport, GLBEmbedsTheDrapedPictureWithItsCoordinates)
     std::vector<std::pair<size_t, size_t>> views;
     for (const std::smatch& m : Matches(json, R"(\{"buffer":0,"byteOffset":(\d+),"byteLength":(\d+))"))
         views.emplace_back(std::stoul(m[1]), std::stoul(m[2]));
-    struct TAccessor {
-        size_t View, Count;
-        std::string Type;
-    };
-    std::vector<TAccessor> accessors;
-    for (const std::smatch& m :
-         Matches(json, R"re(\{"bufferView":(\d+),"componentType":\d+,(?:"normalized":true,)?"count":(\d+),"type":"(\w+)")re"))
-        accessors.push_back({std::stoul(m[1]), std::stoul(m[2]), m[3]});
-    for (const TAccessor& a : accessors) {
-        ASSERT_LT(a.View, views.size());
-        EXPECT_EQ(views[a.View].first % 4, 0u) << "accessor data starts on a 4-byte boundary";
-    }
     const std::vector<std::smatch> texCoords = Matches(json, R"("POSITION":(\d+)[^}]*"TEXCOORD_0":(\d+))");
     ASSERT_EQ(texCoords.size(), 1u) << "only the draped mesh has coordinates";
-    const TAccessor& position = accessors.at(std::stoul(texCoords[0][1]));
-    const TAccessor& uv = accessors.at(std::stoul(texCoords[0][2]));
-    EXPECT_EQ(uv.Type, "VEC2");
-    EXPECT_EQ(uv.Count, position.Count);
-    EXPECT_EQ(views[uv.View].second, 8 * uv.Count);
+    const std::vector<test::TReadMesh> meshes = test::ReadGLBMeshes(data);
+    ASSERT_EQ(meshes.size(), 2u);
+    const test::TReadMesh& torus = meshes[0];
+    ASSERT_EQ(torus.TexCoords.size(), torus.Positions.size());
     for (size_t k : {size_t(0), size_t(1), st.size() - 1}) {
-        float u, v;
-        std::memcpy(&u, data.data() + bin + views[uv.View].first + 8 * k, 4);
-        std::memcpy(&v, data.data() + bin + views[uv.View].first + 8 * k + 4, 4);
-        EXPECT_NEAR(u, st[k].x, 1e-6) << k;
-        EXPECT_NEAR(v, 1.0 - st[k].y, 1e-6) << k;
+        const Vector2D uv = torus.TexCoords[torus.Indices.at(k)];
+        EXPECT_NEAR(uv.x, st[k].x, 1e-6) << k;
+        EXPECT_NEAR(uv.y, 1.0 - st[k].y, 1e-6) << k;
     }
 
-    // Mesh 0 uses material 1, whose base colour texture is texture 0, whose image is a PNG of
-    // the picture, top row first.
+    // Each mesh has its material: the torus's base colour texture is texture 0, whose image is a
+    // PNG of the picture, top row first; its one white colour is the factor.
     const std::vector<std::smatch> materials = Matches(json, R"("material":(\d+))");
     ASSERT_EQ(materials.size(), 2u);
-    EXPECT_EQ(materials[0][1], "1");
-    EXPECT_EQ(materials[1][1], "0");
-    EXPECT_NE(json.find(R"(,{"name":"Texture 1","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"baseColorTexture":{"index":0})"),
+    EXPECT_EQ(materials[0][1], "0");
+    EXPECT_EQ(materials[1][1], "1");
+    EXPECT_NE(json.find(R"("materials":[{"name":"Terrain Mesh","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"baseColorTexture":{"index":0})"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find(R"("textures":[{"sampler":0,"source":0}])"), std::string::npos) << json;
@@ -254,9 +247,10 @@ TEST(ModelExport, OBJNamesTheDrapedPictureAndGivesEveryCornerItsCoordinates)
     const std::string mtl = test::ReadFileText(dir / "model.mtl");
     EXPECT_NE(mtl.find("illum 2\nmap_Kd model_texture.png\nnewmtl Base_"), std::string::npos) << mtl;
     const std::string obj = test::ReadFileText(dir / "model.obj");
-    EXPECT_EQ(Matches(obj, "\nvt ").size(), size_t(3 * 242));
+    const size_t torusVertices = ModelMesh(*base.Meshes().Mesh(0)).VertexCount();
+    EXPECT_EQ(Matches(obj, "\nvt ").size(), torusVertices);
     EXPECT_NE(obj.find("\nf 1/1/1 2/2/2 3/3/3\n"), std::string::npos);
-    const std::string last = std::to_string(3 * ModelFaces);
+    const std::string last = std::to_string(torusVertices + ModelMesh(*base.Meshes().Mesh(2)).VertexCount());
     EXPECT_NE(obj.find(" " + last + "//" + last + "\n"), std::string::npos) << "the ball has no coordinates";
 }
 
@@ -267,9 +261,12 @@ TEST(ModelExport, PLYHeaderCountsMatchItsData)
     const std::string data = PLYModelData(base);
     const size_t end = data.find("end_header\n") + 11;
     const std::string header = data.substr(0, end);
-    EXPECT_NE(header.find("element vertex " + std::to_string(3 * ModelFaces) + "\n"), std::string::npos);
+    const size_t vertices = ModelMesh(*base.Meshes().Mesh(0), {.TexCoords = false}).VertexCount() +
+                            ModelMesh(*base.Meshes().Mesh(2), {.TexCoords = false}).VertexCount();
+    EXPECT_LT(vertices, size_t(3 * ModelFaces));
+    EXPECT_NE(header.find("element vertex " + std::to_string(vertices) + "\n"), std::string::npos);
     EXPECT_NE(header.find("element face " + std::to_string(ModelFaces) + "\n"), std::string::npos);
-    EXPECT_EQ(data.size() - end, size_t(3 * ModelFaces * 27 + ModelFaces * 13));
+    EXPECT_EQ(data.size() - end, size_t(vertices * 27 + ModelFaces * 13));
 }
 
 TEST(ModelExport, OBJNamesItsMaterialsAndCountsFromOne)
@@ -279,10 +276,12 @@ TEST(ModelExport, OBJNamesItsMaterialsAndCountsFromOne)
     const std::string obj = OBJModelText(base, "model.mtl");
     EXPECT_NE(obj.find("mtllib model.mtl\no Terrain_Mesh\nusemtl Terrain_Mesh\nv "), std::string::npos);
     EXPECT_NE(obj.find("\nf 1//1 2//2 3//3\n"), std::string::npos);
-    const std::string last = std::to_string(3 * ModelFaces);
+    const std::string last =
+        std::to_string(ModelMesh(*base.Meshes().Mesh(0)).VertexCount() + ModelMesh(*base.Meshes().Mesh(2)).VertexCount());
     EXPECT_NE(obj.find(" " + last + "//" + last + "\n"), std::string::npos);
     const std::string mtl = MTLText(base);
-    EXPECT_NE(mtl.find("newmtl Terrain_Mesh\nKd 1.0000 0.0000 0.0000\nKs 0.5 0.5 0.5\nNs 10\nd 1\n"), std::string::npos)
+    // The torus's colours differ, so its vertices carry them under a white material.
+    EXPECT_NE(mtl.find("newmtl Terrain_Mesh\nKd 1.0000 1.0000 1.0000\nKs 0.5 0.5 0.5\nNs 10\nd 1\n"), std::string::npos)
         << mtl;
     EXPECT_NE(mtl.find("newmtl Base_\"Mesh\"\n"), std::string::npos);
     EXPECT_EQ(ModelFormatOf("a/b.GLB"), mfGLB);
@@ -319,11 +318,25 @@ TEST(ModelExport, AssimpReadsEveryFormatWithOurCounts)
     test::TTempDir dir;
     if (AssimpInfo(dir.Path()).empty())
         GTEST_SKIP() << "assimp-utils is not installed (scripts/install-deps.sh)";
-    for (const char* name : {"model.obj", "model.ply", "model.glb", "model.x"}) {
-        ExportModel(base, dir / name);
-        const std::string info = AssimpInfo(dir / name);
-        EXPECT_EQ(InfoValue(info, "Faces"), ModelFaces) << name << "\n" << info;
-        EXPECT_EQ(InfoValue(info, "Vertices"), 3 * ModelFaces) << name << "\n" << info;
+    // The .glb and .ply keep their shared vertices in assimp; its .obj reader makes one for every
+    // corner, as the .x file has them.
+    const auto vertices = [&](const TModelVertexOptions& options) {
+        return int64_t(ModelMesh(*base.Meshes().Mesh(0), options).VertexCount() +
+                       ModelMesh(*base.Meshes().Mesh(2), options).VertexCount());
+    };
+    const struct {
+        const char* Name;
+        int64_t Vertices;
+    } files[] = {{"model.obj", 3 * ModelFaces},
+                 {"model.ply", vertices({.TexCoords = false})},
+                 {"model.glb", vertices({.FlatNormals = false})},
+                 {"model.x", 3 * ModelFaces}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.Name);
+        ExportModel(base, dir / file.Name);
+        const std::string info = AssimpInfo(dir / file.Name);
+        EXPECT_EQ(InfoValue(info, "Faces"), ModelFaces) << info;
+        EXPECT_EQ(InfoValue(info, "Vertices"), file.Vertices) << info;
     }
 }
 
