@@ -103,10 +103,11 @@ enum TLoadOutcome { loNothingSelected, loLoaded, loClipped };
 
 // Copies the cells under a selection of the map (DEM image pixels: grid row j is image row
 // rows - j) into the topo grid, north first, and sets the page up for it (reset, automatic
-// interval, origin, spacing: geographic grids take it at the latitude of the copy's centre row). A selection wider or taller than the grid's capacity keeps its
-// north-west TopoCapacity x TopoCapacity cells (loClipped: the page tells the user). An empty
-// selection changes nothing (loNothingSelected: the page shows NoTerrainSelectedMessage).
-// The page then calls FitSpacing and draws.
+// interval, origin, spacing: geographic grids take it at the latitude of the copy's centre
+// row). A selection wider or taller than the grid's capacity keeps its north-west TopoCapacity x
+// TopoCapacity cells (loClipped: the page tells the user). An empty selection changes nothing
+// (loNothingSelected: the page shows NoTerrainSelectedMessage). The page then calls FitSpacing
+// and draws.
 TLoadOutcome LoadSelection(TTopoDocument& doc, const TDEMArray& dem, const TRect& demSelection, const TUnits& units);
 
 // The largest whole spacing that fits the grid's cell steps into an image of the size (at least 1,

@@ -109,12 +109,11 @@ TEST(CLIConvertShape, GeographicGridsKeepTheGroundsShape)
     const double jacksboroWest = -303888 * ArcSecond;
     const TShapeCase cases[] = {
         // USGS 3" DEM: rows 1 .. 342 and columns 0 .. 401 of the sample.
-        {"USGS arc-second DEM", (test::SamplesDir() / "jacksboro.dem").string(), nullptr, "0,0,403,343",
-         jacksboroWest, jacksboroWest + 401 * 3 * ArcSecond, jacksboroSouth + 3 * ArcSecond,
-         jacksboroSouth + 342 * 3 * ArcSecond},
+        {"USGS arc-second DEM", (test::SamplesDir() / "jacksboro.dem").string(), nullptr, "0,0,403,343", jacksboroWest,
+         jacksboroWest + 401 * 3 * ArcSecond, jacksboroSouth + 3 * ArcSecond, jacksboroSouth + 342 * 3 * ArcSecond},
         // Rows 502 .. 701 and columns 500 .. 699 of the tile; row j lies at 60 N + 3j".
-        {"SRTM tile at 60 N", "N60E010.hgt", WriteHGT, "500,500,700,700", 10 + 1500 * ArcSecond,
-         10 + 2097 * ArcSecond, 60 + 1506 * ArcSecond, 60 + 2103 * ArcSecond},
+        {"SRTM tile at 60 N", "N60E010.hgt", WriteHGT, "500,500,700,700", 10 + 1500 * ArcSecond, 10 + 2097 * ArcSecond,
+         60 + 1506 * ArcSecond, 60 + 2103 * ArcSecond},
         // Rows 2 .. 251 counted from the south and columns 20 .. 269, cell centres 1.5" inside
         // the edges; the raster's 301 rows reach 903" south of 60.75 N.
         {"EPSG:4326 GeoTIFF", "n60e010.tif", WriteGeographicTIFF, "20,50,270,300", 10 + 61.5 * ArcSecond,
@@ -143,7 +142,8 @@ TEST(CLIConvertShape, GeographicGridsKeepTheGroundsShape)
 
         const auto print = scratch / "print.stl";
         const test::TCLIRun printed = test::RunCLI(
-            KV_CLI_PATH, {"convert", input.string(), print.string(), "--box", c.Box, "--print-size", "150", "--budget", "1000"},
+            KV_CLI_PATH,
+            {"convert", input.string(), print.string(), "--box", c.Box, "--print-size", "150", "--budget", "1000"},
             scratch);
         ASSERT_EQ(printed.ExitCode, 0) << printed.Err;
         const std::array<double, 3> mm = SolidSize(print);

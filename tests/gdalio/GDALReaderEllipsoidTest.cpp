@@ -14,7 +14,7 @@ TEST(GDALReader, GeographicRastersGiveTheirEllipsoidsAxes)
     struct TCase {
         const char* Name;
         const char* CRS;
-        double Axis;              // 0: none given
+        double Axis; // 0: none given
         double InverseFlattening;
     };
     const TCase cases[] = {
