@@ -22,6 +22,7 @@ packages=(
   # convert benchmark writes the same triangles with numpy for comparison.
   admesh python3-numpy
   assimp-utils               # `assimp info` reads the .x, .obj, .ply and .glb files we write
+  proj-bin                   # geod measures on the ellipsoid the sizes geographic grids must convert to
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "dem/KVDEMInfo.h"
 #include "gdalio/KVElevationFile.h"
+#include "mapview/MapCoords.h"
 #include "platform/KVIni.h"
 #include "platform/SettingsFolder.h"
 #include "platform/Units.h"
@@ -14,8 +15,9 @@ namespace kv::cli {
 const char* const InfoHelp =
     "Usage: korvela3d-cli info FILE [--feet|--meters]\n"
     "\n"
-    "Prints the DEM information of FILE (its header), an empty line, then the defect\n"
-    "report of the load (one line per kind of defect; nothing for a clean file).\n"
+    "Prints the DEM information of FILE (its header), the ground spacing of its cells in\n"
+    "metres at the grid's centre, an empty line, then the defect report of the load (one\n"
+    "line per kind of defect; nothing for a clean file).\n"
     "Elevations are shown in the working units of the settings file (Korvela.ini)\n"
     "unless --feet or --meters is given. Control characters in the file's texts are\n"
     "shown escaped (\\x1b). A FILE starting with '-' goes after '--'.\n";
@@ -45,7 +47,7 @@ int RunInfo(const TArgs& args)
     // The header's texts come from the file: never hand their control bytes to the terminal.
     for (const std::string& line : DEMInfoLines(dem.Info, colorSpacing, units))
         std::printf("%s\n", TerminalSafe(line).c_str());
-    std::printf("\n");
+    std::printf("%s\n\n", GroundSpacingText(dem.Info).c_str());
     for (const std::string& line : DEMErrorLines(dem.Info))
         std::printf("%s\n", TerminalSafe(line).c_str());
     return 0;

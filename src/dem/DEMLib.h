@@ -54,6 +54,10 @@ struct TDEMInfo {
     double DataMin = 0.0;
     double DataMax = 0.0;
     uint8_t HorizDatum = 0;       // 1 NAD27, 2 WGS72, 3 WGS84, 4 NAD83
+    // The ellipsoid of the file's CRS when its reader knows it: semi-major axis in metres (0 when
+    // unknown) and inverse flattening (0 for a sphere).
+    double EllipsoidAxis = 0.0;
+    double EllipsoidInverseFlattening = 0.0;
     bool IsUTM = false;
     int32_t MapScale = 0;
     std::string DataID;

@@ -429,6 +429,15 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
         info.GroundRef = 0;
         info.GroundUnits = ucArcSeconds;
         info.HorizDatum = DatumCodeOf(srs);
+        // Arc-seconds become metres on this ellipsoid.
+        OGRErr axisError = OGRERR_NONE;
+        OGRErr flatteningError = OGRERR_NONE;
+        const double axis = OSRGetSemiMajor(srs, &axisError);
+        const double inverseFlattening = OSRGetInvFlattening(srs, &flatteningError);
+        if (axisError == OGRERR_NONE && flatteningError == OGRERR_NONE) {
+            info.EllipsoidAxis = axis;
+            info.EllipsoidInverseFlattening = inverseFlattening;
+        }
         groundPerUnit = OSRGetAngularUnits(srs, nullptr) * 180.0 / std::numbers::pi * ArcSecondsPerDegree;
     } else {
         int north = 1;

@@ -24,6 +24,25 @@ double TruncateTowardZero(double x)
     return std::isfinite(x) ? std::trunc(x) : 0.0;
 }
 
+TGroundSpacing WithoutZero(TGroundSpacing spacing)
+{
+    if (spacing.East == 0.0)
+        spacing.East = 10.0;
+    if (spacing.North == 0.0)
+        spacing.North = 10.0;
+    return spacing;
+}
+
+constexpr double ArcSecondsToPole = 90.0 * 3600.0;
+
+// "%.2f" with "." whatever the locale.
+std::string TwoDecimals(double value)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return std::string(buffer, result.ptr);
+}
+
 } // namespace
 
 int32_t PixelsToGroundX(const TDEMInfo& info, int32_t pixels)
@@ -140,41 +159,49 @@ TBarRange ColorBarRange(const TDEMInfo& info, const TUnits& units)
     return {TruncateTowardZero(info.DataMax * f), TruncateTowardZero(info.DataMin * f)};
 }
 
-const std::array<TArcSecondLength, 91> MetresPerArcSecond = {{
-    {30.95, 30.74}, {30.98, 30.72}, {30.99, 30.69}, {30.99, 30.66}, {30.99, 30.63}, {30.98, 30.60}, {30.95, 30.58},
-    {30.92, 30.55}, {30.88, 30.52}, {30.82, 30.50}, {30.76, 30.47}, {30.69, 30.45}, {30.61, 30.42}, {30.52, 30.40},
-    {30.42, 30.38}, {30.32, 30.35}, {30.20, 30.33}, {30.07, 30.31}, {29.94, 30.29}, {29.79, 30.27}, {29.64, 30.25},
-    {29.48, 30.23}, {29.31, 30.21}, {29.13, 30.19}, {28.94, 30.18}, {28.74, 30.16}, {28.53, 30.15}, {28.32, 30.13},
-    {28.09, 30.12}, {27.86, 30.11}, {27.62, 30.10}, {27.37, 30.09}, {27.11, 30.08}, {26.84, 30.07}, {26.57, 30.06},
-    {26.29, 30.06}, {26.00, 30.05}, {25.70, 30.05}, {25.39, 30.04}, {25.08, 30.04}, {24.76, 30.04}, {24.43, 30.04},
-    {24.09, 30.04}, {23.75, 30.04}, {23.40, 30.04}, {23.04, 30.05}, {22.67, 30.05}, {22.30, 30.06}, {21.92, 30.06},
-    {21.54, 30.07}, {21.14, 30.08}, {20.74, 30.09}, {20.34, 30.10}, {19.93, 30.11}, {19.51, 30.12}, {19.09, 30.13},
-    {18.66, 30.15}, {18.22, 30.16}, {17.78, 30.18}, {17.34, 30.19}, {16.89, 30.21}, {16.43, 30.23}, {15.97, 30.25},
-    {15.50, 30.27}, {15.03, 30.29}, {14.56, 30.31}, {14.08, 30.33}, {13.59, 30.35}, {13.10, 30.38}, {12.61, 30.40},
-    {12.12, 30.42}, {11.62, 30.45}, {11.11, 30.47}, {10.61, 30.50}, {10.10, 30.53}, {9.58, 30.55},  {9.07, 30.58},
-    {8.55, 30.61},  {8.03, 30.63},  {7.50, 30.66},  {6.98, 30.69},  {6.45, 30.72},  {5.92, 30.74},  {5.39, 30.77},
-    {4.85, 30.80},  {4.32, 30.83},  {3.78, 30.86},  {3.24, 30.89},  {2.70, 30.92},  {2.16, 30.94},  {1.62, 30.97},
-}};
+double GridRowLatitude(const TDEMInfo& info, double row)
+{
+    const double south = std::min(info.Corners[cnSW].North, info.Corners[cnSE].North);
+    const double inset = info.SourceFormat == dfUSGS ? 0.0 : 0.5;
+    return south + (row + inset) * info.Resolution[1];
+}
+
+double GridCentreLatitude(const TDEMInfo& info)
+{
+    const double south = std::min(info.Corners[cnSW].North, info.Corners[cnSE].North);
+    const double north = std::max(info.Corners[cnNW].North, info.Corners[cnNE].North);
+    return (south + north) / 2.0;
+}
+
+TGroundSpacing GeographicSpacing(const TEllipsoid& ellipsoid, double latitudeArcSeconds, double east, double north)
+{
+    if (!(std::fabs(latitudeArcSeconds) <= ArcSecondsToPole))
+        return {30.0, 30.0};
+    const TArcSecondLength metres = ArcSecondLength(ellipsoid, latitudeArcSeconds);
+    return WithoutZero({metres.East * east, metres.North * north});
+}
+
+TGroundSpacing ComputeGroundSpacing(const TDEMInfo& info, double latitudeArcSeconds)
+{
+    if (info.GroundRef == 0)
+        return GeographicSpacing(EllipsoidOf(info), latitudeArcSeconds, info.Resolution[0], info.Resolution[1]);
+    return WithoutZero({info.Resolution[0], info.Resolution[1]});
+}
 
 TGroundSpacing ComputeGroundSpacing(const TDEMInfo& info)
 {
-    TGroundSpacing spacing;
-    if (info.GroundRef == 0) {
-        const double lat = std::trunc(std::fabs(info.Corners[cnSW].North / 3600.0));
-        if (lat >= 0.0 && lat <= 90.0) {
-            const TArcSecondLength& row = MetresPerArcSecond[static_cast<size_t>(lat)];
-            spacing = {row.East * info.Resolution[0], row.North * info.Resolution[1]};
-        } else {
-            spacing = {30.0, 30.0};
-        }
-    } else {
-        spacing = {info.Resolution[0], info.Resolution[1]};
-    }
-    if (spacing.East == 0.0)
-        spacing.East = 10.0;
-    if (spacing.North == 0.0)
-        spacing.North = 10.0;
-    return spacing;
+    return ComputeGroundSpacing(info, GridCentreLatitude(info));
+}
+
+std::string GroundSpacingText(const TDEMInfo& info)
+{
+    const TGroundSpacing spacing = ComputeGroundSpacing(info);
+    std::string text =
+        "Ground spacing: " + TwoDecimals(spacing.East) + " m east, " + TwoDecimals(spacing.North) + " m north";
+    const double latitude = GridCentreLatitude(info);
+    if (info.GroundRef == 0 && std::fabs(latitude) <= ArcSecondsToPole)
+        text += " at " + TwoDecimals(std::fabs(latitude) / 3600.0) + (latitude < 0.0 ? " S" : " N");
+    return text;
 }
 
 } // namespace kv

@@ -8,10 +8,10 @@
 // coordinate text. Texts are UTF-8.
 
 #include "dem/DEMLib.h"
+#include "mapview/Ellipsoid.h"
 #include "platform/Rect.h"
 #include "platform/Units.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -87,13 +87,6 @@ struct TBarRange {
 };
 TBarRange ColorBarRange(const TDEMInfo& info, const TUnits& units);
 
-// Metres of one arc-second eastward and northward at each whole degree of latitude, 0 to 90.
-struct TArcSecondLength {
-    double East;
-    double North;
-};
-extern const std::array<TArcSecondLength, 91> MetresPerArcSecond;
-
 // Metres between neighbouring grid columns (East) and rows (North).
 struct TGroundSpacing {
     double East = 10.0;
@@ -101,9 +94,27 @@ struct TGroundSpacing {
     bool operator==(const TGroundSpacing&) const = default;
 };
 
-// Geographic grids: the latitude table's row for the south-west corner's whole degree times the
-// resolution (30 m each way when the latitude lies outside 0 to 90); other grids: the resolution
-// itself. A spacing of exactly 0 becomes 10 m.
+// Latitude, in arc-seconds, of the samples of a geographic grid's row (0 the southernmost). USGS
+// files place row 0 on the southern corner; the other readers give the cells' outer edges as
+// corners, so their rows lie half a cell further north.
+double GridRowLatitude(const TDEMInfo& info, double row);
+
+// Latitude, in arc-seconds, halfway between the grid's southern and northern corners.
+double GridCentreLatitude(const TDEMInfo& info);
+
+// A geographic grid stepping (east, north) arc-seconds, at a latitude in arc-seconds: the metres
+// of those steps on the ellipsoid there. A latitude beyond the poles or not a number (a damaged
+// header) gives 30 m each way; a spacing of exactly 0 becomes 10 m.
+TGroundSpacing GeographicSpacing(const TEllipsoid& ellipsoid, double latitudeArcSeconds, double east, double north);
+
+// Geographic grids: GeographicSpacing on the grid's ellipsoid with its resolution, at the latitude
+// given (the centre row of what is converted) or, without one, at the grid's centre. Other grids:
+// the resolution itself, a spacing of exactly 0 becoming 10 m.
+TGroundSpacing ComputeGroundSpacing(const TDEMInfo& info, double latitudeArcSeconds);
 TGroundSpacing ComputeGroundSpacing(const TDEMInfo& info);
+
+// The spacing at the grid's centre as one line: "Ground spacing: 74.57 m east, 92.47 m north at
+// 36.59 N" (S for southern latitudes; grids that are not geographic end after "north").
+std::string GroundSpacingText(const TDEMInfo& info);
 
 } // namespace kv

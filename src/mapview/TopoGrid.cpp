@@ -22,6 +22,17 @@ TRect Normalized(const TRect& r)
     return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
 }
 
+// Geographic locations: the spacing, and the metres per arc-second that turn it back, at the
+// latitude of the grid's centre row.
+void SpaceAtCentreRow(TTopoDocument& doc)
+{
+    const double centre = doc.NorthRowLatitude - (doc.Grid.Rows() - 1) / 2.0 * doc.CellArcSeconds.North;
+    doc.Spacing = GeographicSpacing(doc.Ellipsoid, centre, doc.CellArcSeconds.East, doc.CellArcSeconds.North);
+    doc.MetresPerGroundUnit = {1.0, 1.0};
+    if (std::fabs(centre) <= 90.0 * 3600.0)
+        doc.MetresPerGroundUnit = ArcSecondLength(doc.Ellipsoid, centre);
+}
+
 } // namespace
 
 void TTopoGrid::SetSize(int32_t cols, int32_t rows)
@@ -105,12 +116,14 @@ TLoadOutcome LoadSelection(TTopoDocument& doc, const TDEMArray& dem, const TRect
     doc.TopoMax = dem.Info.DataMax;
     doc.TopoMin = dem.Info.DataMin;
     SetTopoInterval(doc, RoundUpToTen((doc.TopoMax - doc.TopoMin) / 15.0), units);
-    doc.Spacing = ComputeGroundSpacing(dem.Info);
     doc.MetresPerGroundUnit = {1.0, 1.0};
     if (dem.Info.GroundRef == 0) {
-        const double lat = std::trunc(std::fabs(dem.Info.Corners[cnSW].North / 3600.0));
-        if (lat >= 0.0 && lat <= 90.0)
-            doc.MetresPerGroundUnit = MetresPerArcSecond[size_t(lat)];
+        doc.Ellipsoid = EllipsoidOf(dem.Info);
+        doc.CellArcSeconds = {dem.Info.Resolution[0], dem.Info.Resolution[1]};
+        doc.NorthRowLatitude = GridRowLatitude(dem.Info, double(north));
+        SpaceAtCentreRow(doc);
+    } else {
+        doc.Spacing = ComputeGroundSpacing(dem.Info);
     }
     const TGroundPoint& nw = dem.Info.Corners[cnNW];
     doc.TopoOrigin = {nw.East + PixelsToGroundX(dem.Info, int32_t(left)),
@@ -159,6 +172,10 @@ bool CropToBox(TTopoDocument& doc, const TRect& boxPixels)
         for (int32_t t = 0; t < rows; ++t)
             doc.Grid.Set(u, t, doc.Grid.Get(cells.Left + u, cells.Top + t));
     doc.Grid.SetSize(cols, rows);
+    if (doc.TopoRefCode == 0) {
+        doc.NorthRowLatitude -= cells.Top * doc.CellArcSeconds.North;
+        SpaceAtCentreRow(doc);
+    }
     doc.TopoSelection = {0, 0, cols - 1, rows - 1};
     return true;
 }

@@ -64,9 +64,14 @@ struct TTopoDocument {
     bool ColorByElevation = true;
     bool AutoUpdate = true;
     TGroundSpacing Spacing; // metres between columns and rows
-    // Metres per ground unit east and north: the latitude table's row for geographic grids (so
-    // that metre offsets turn back into arc-seconds), 1 otherwise.
+    // Metres per ground unit east and north: for geographic grids the length of an arc-second at
+    // the grid's centre row (so that metre offsets turn back into arc-seconds), 1 otherwise.
     TArcSecondLength MetresPerGroundUnit{1.0, 1.0};
+    // While the locations are geographic (TopoRefCode 0): the ellipsoid, the cell size in
+    // arc-seconds and the latitude of row 0, from which a crop finds its own centre row.
+    TEllipsoid Ellipsoid = WGS84Ellipsoid;
+    TArcSecondLength CellArcSeconds;
+    double NorthRowLatitude = 0.0;
 };
 
 inline constexpr int32_t TopoSpacingMin = 1;
@@ -98,10 +103,11 @@ enum TLoadOutcome { loNothingSelected, loLoaded, loClipped };
 
 // Copies the cells under a selection of the map (DEM image pixels: grid row j is image row
 // rows - j) into the topo grid, north first, and sets the page up for it (reset, automatic
-// interval, origin, spacing). A selection wider or taller than the grid's capacity keeps its
-// north-west TopoCapacity x TopoCapacity cells (loClipped: the page tells the user). An empty
-// selection changes nothing (loNothingSelected: the page shows NoTerrainSelectedMessage).
-// The page then calls FitSpacing and draws.
+// interval, origin, spacing: geographic grids take it at the latitude of the copy's centre
+// row). A selection wider or taller than the grid's capacity keeps its north-west TopoCapacity x
+// TopoCapacity cells (loClipped: the page tells the user). An empty selection changes nothing
+// (loNothingSelected: the page shows NoTerrainSelectedMessage). The page then calls FitSpacing
+// and draws.
 TLoadOutcome LoadSelection(TTopoDocument& doc, const TDEMArray& dem, const TRect& demSelection, const TUnits& units);
 
 // The largest whole spacing that fits the grid's cell steps into an image of the size (at least 1,
@@ -109,7 +115,8 @@ TLoadOutcome LoadSelection(TTopoDocument& doc, const TDEMArray& dem, const TRect
 void FitSpacing(TTopoDocument& doc, int32_t imageWidth, int32_t imageHeight);
 
 // Crops the grid to the cells under a selection box given in picture pixels (corner cells
-// included) and moves the origin accordingly. A box that lies wholly outside the grid changes
+// included) and moves the origin accordingly; geographic locations move the spacing to the new
+// centre row too. A box that lies wholly outside the grid changes
 // nothing and returns false.
 bool CropToBox(TTopoDocument& doc, const TRect& boxPixels);
 

@@ -62,7 +62,10 @@ TEST(Cli, InfoListsTheHeaderThenTheDefectReport)
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out.rfind("Map Name:  jacksboro_geo.dem -842448.0000 362648.0000 \n", 0), 0u) << run.Out;
     EXPECT_NE(run.Out.find("\nColumns: 403\nHigh Point: 1076 M.\nLow Point: 236 M.\n"), std::string::npos);
-    EXPECT_NE(run.Out.find("\nProfile Width: 403\n\nEmbedded Carriage Returns: 1209\n"), std::string::npos)
+    // The spacing of the 3" cells at the grid's centre, on the Clarke 1866 ellipsoid of NAD27.
+    EXPECT_NE(run.Out.find("\nProfile Width: 403\nGround spacing: 74.57 m east, 92.47 m north at 36.59 N\n\n"
+                           "Embedded Carriage Returns: 1209\n"),
+              std::string::npos)
         << run.Out;
 
     // Without a unit option the settings file decides: feet unless it says otherwise.
@@ -72,7 +75,7 @@ TEST(Cli, InfoListsTheHeaderThenTheDefectReport)
     test::WriteFileText(scratch / "Korvela3D" / "Korvela.ini", "[Units]\nFeet=0\n");
     const TRun meters = RunCli({"info", Sample}, scratch);
     EXPECT_NE(meters.Out.find("High Point: 1076 M."), std::string::npos);
-    EXPECT_TRUE(meters.Out.ends_with("Profile Width: 403\n\n"));
+    EXPECT_TRUE(meters.Out.ends_with("Profile Width: 403\nGround spacing: 74.57 m east, 92.47 m north at 36.59 N\n\n"));
 }
 
 TEST(Cli, MergeAsksBeforeJoiningFilesThatDoNotMeet)

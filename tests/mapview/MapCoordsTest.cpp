@@ -166,36 +166,117 @@ TEST(MapCoords, ColorBarRangeInWorkingUnits)
     EXPECT_EQ(ColorBarRange(info, Feet).Bottom, -10); // toward zero
 }
 
+// Metres of one arc-second, computed independently with PROJ's geod (proj-bin): east as the
+// geodesic along the parallel over 0.1 degree, north as the meridian arc over 0.1 degree centred
+// on the latitude, each divided by 360:
+//   echo "LAT 0 LAT 0.1" | geod -I +ellps=E -f "%.6f"
+//   echo "LAT-0.05 0 LAT+0.05 0" | geod -I +ellps=E -f "%.6f"
+TEST(MapCoords, ArcSecondLengthMatchesTheEllipsoid)
+{
+    struct TCase {
+        const char* Name;
+        TEllipsoid Ellipsoid;
+        double LatitudeDegrees;
+        TArcSecondLength Geod;
+    };
+    const TCase cases[] = {
+        {"equator", WGS84Ellipsoid, 0, {30.92208056, 30.71507778}},
+        {"Tennessee", WGS84Ellipsoid, 36.6, {24.85437778, 30.82504444}},
+        {"SRTM N60", WGS84Ellipsoid, 60.5, {15.26551667, 30.95020556}},
+        {"Svalbard", WGS84Ellipsoid, 80, {5.38707778, 31.01665000}},
+        {"NAD27 Tennessee", Clarke1866Ellipsoid, 36.6, {24.85497500, 30.82430000}},
+        {"NAD83", GRS80Ellipsoid, 45, {21.90189722, 30.86993889}},
+        {"WGS72 south", WGS72Ellipsoid, -33.9, {25.69246389, 30.81126389}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TArcSecondLength length = ArcSecondLength(c.Ellipsoid, c.LatitudeDegrees * 3600);
+        // Far inside 0.1 %: close enough to tell Clarke 1866 from WGS84 (they differ by 2e-5).
+        EXPECT_NEAR(length.East / c.Geod.East, 1.0, 2e-6);
+        EXPECT_NEAR(length.North / c.Geod.North, 1.0, 2e-6);
+    }
+    EXPECT_EQ(ArcSecondLength(WGS84Ellipsoid, 90 * 3600).East, 0.0);
+    // A sphere: both ways the same length at the equator.
+    const TArcSecondLength sphere = ArcSecondLength({6371000.0, 0.0}, 0);
+    EXPECT_DOUBLE_EQ(sphere.East, sphere.North);
+}
+
+TEST(MapCoords, TheGridsEllipsoidComesFromItsCRSOrItsDatum)
+{
+    TDEMInfo info;
+    EXPECT_EQ(EllipsoidOf(info), WGS84Ellipsoid); // datum unknown
+    info.HorizDatum = 1;
+    EXPECT_EQ(EllipsoidOf(info), Clarke1866Ellipsoid);
+    info.HorizDatum = 4;
+    EXPECT_EQ(EllipsoidOf(info), GRS80Ellipsoid);
+    info.HorizDatum = 2;
+    EXPECT_EQ(EllipsoidOf(info), WGS72Ellipsoid);
+    // Axes read from the file's CRS win over the datum code.
+    info.EllipsoidAxis = 6377397.155;
+    info.EllipsoidInverseFlattening = 299.1528128;
+    EXPECT_EQ(EllipsoidOf(info), (TEllipsoid{6377397.155, 299.1528128}));
+    info.EllipsoidAxis = std::nan("");
+    EXPECT_EQ(EllipsoidOf(info), WGS72Ellipsoid);
+}
+
 TEST(MapCoords, GroundSpacing)
 {
+    // A grid of 3" cells read through GDAL (corners on the cells' outer edges), as an SRTM tile:
+    // its south-west corner lies half a cell south of 60 degrees.
     TDEMInfo geo;
     geo.GroundRef = 0;
+    geo.SourceFormat = dfGDAL;
     geo.Resolution = {3, 3, 1};
+    geo.Corners[cnSW] = {36000 - 1.5, 60 * 3600 - 1.5};
+    geo.Corners[cnSE] = {39600 + 1.5, 60 * 3600 - 1.5};
+    geo.Corners[cnNW] = {36000 - 1.5, 61 * 3600 + 1.5};
+    geo.Corners[cnNE] = {39600 + 1.5, 61 * 3600 + 1.5};
+    EXPECT_DOUBLE_EQ(GridRowLatitude(geo, 0), 60 * 3600);
+    EXPECT_DOUBLE_EQ(GridRowLatitude(geo, 1200), 61 * 3600);
+    EXPECT_DOUBLE_EQ(GridCentreLatitude(geo), 60.5 * 3600);
+    // At the tile's centre, not at 59 degrees.
+    const TArcSecondLength at60 = ArcSecondLength(WGS84Ellipsoid, 60.5 * 3600);
+    EXPECT_EQ(ComputeGroundSpacing(geo), (TGroundSpacing{3 * at60.East, 3 * at60.North}));
+    EXPECT_EQ(GroundSpacingText(geo), "Ground spacing: 45.80 m east, 92.85 m north at 60.50 N");
+    // At the latitude of what is converted.
+    const TArcSecondLength at36 = ArcSecondLength(WGS84Ellipsoid, -36.6 * 3600);
+    EXPECT_EQ(ComputeGroundSpacing(geo, -36.6 * 3600), (TGroundSpacing{3 * at36.East, 3 * at36.North}));
+
+    // A USGS file puts row 0 on its southern corner; NAD27 is the Clarke 1866 ellipsoid.
+    TDEMInfo usgs = geo;
+    usgs.SourceFormat = dfUSGS;
+    usgs.HorizDatum = 1;
+    EXPECT_DOUBLE_EQ(GridRowLatitude(usgs, 2), 60 * 3600 - 1.5 + 6);
+    const TArcSecondLength clarke = ArcSecondLength(Clarke1866Ellipsoid, 60.5 * 3600);
+    EXPECT_EQ(ComputeGroundSpacing(usgs), (TGroundSpacing{3 * clarke.East, 3 * clarke.North}));
+
+    // Southern grids name their hemisphere.
+    for (auto& corner : geo.Corners)
+        corner.North -= 97.09 * 3600;
+    EXPECT_EQ(GroundSpacingText(geo), "Ground spacing: 74.57 m east, 92.47 m north at 36.59 S");
+
     struct TCase {
-        double SouthArcSeconds;
+        const char* Name;
+        double LatitudeArcSeconds;
         TGroundSpacing Spacing;
     };
     const TCase cases[] = {
-        {45.9 * 3600, {23.04 * 3, 30.05 * 3}},  // row 45
-        {90 * 3600, {1.62 * 3, 30.97 * 3}},     // row 90
-        {-33.5 * 3600, {26.84 * 3, 30.07 * 3}}, // southern latitudes use |lat|
-        {0, {30.95 * 3, 30.74 * 3}},
-        {91 * 3600, {30, 30}}, // damaged header
-        {std::nan(""), {30, 30}},
+        {"beyond the pole", 91 * 3600, {30, 30}}, // a damaged header
+        {"not a number", std::nan(""), {30, 30}},
+        {"at the pole", 90 * 3600, {10, 3 * ArcSecondLength(WGS84Ellipsoid, 90 * 3600).North}},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.SouthArcSeconds);
-        geo.Corners[cnSW].North = c.SouthArcSeconds;
-        const TGroundSpacing s = ComputeGroundSpacing(geo);
-        EXPECT_DOUBLE_EQ(s.East, c.Spacing.East);
-        EXPECT_DOUBLE_EQ(s.North, c.Spacing.North);
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ComputeGroundSpacing(geo, c.LatitudeArcSeconds), c.Spacing);
     }
-    geo.Corners[cnSW].North = 0;
     geo.Resolution = {0, 2, 1};
-    EXPECT_EQ(ComputeGroundSpacing(geo), (TGroundSpacing{10, 30.74 * 2}));
+    EXPECT_EQ(ComputeGroundSpacing(geo, 0).East, 10);
 
+    // Grids in metres keep their resolution wherever they lie.
     TDEMInfo utm = UTMInfo();
     EXPECT_EQ(ComputeGroundSpacing(utm), (TGroundSpacing{30, 10}));
+    EXPECT_EQ(ComputeGroundSpacing(utm, 60 * 3600), (TGroundSpacing{30, 10}));
+    EXPECT_EQ(GroundSpacingText(utm), "Ground spacing: 30.00 m east, 10.00 m north");
     utm.Resolution = {0, 0, 0};
     EXPECT_EQ(ComputeGroundSpacing(utm), (TGroundSpacing{10, 10}));
 }

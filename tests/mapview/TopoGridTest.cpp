@@ -158,6 +158,52 @@ TEST(TopoGridTest, GeographicOriginMovesInArcSeconds)
     EXPECT_NEAR(before.North - doc.TopoOrigin.North, 9.0, 1e-9);
 }
 
+// A geographic grid of 0.1-degree cells read through GDAL: row j lies at 59 + j / 10 degrees.
+TDEMArray TenthDegreeDEM()
+{
+    TDEMArray dem = SmallDEM(10, 21);
+    dem.Info.GroundRef = 0;
+    dem.Info.SourceFormat = dfGDAL;
+    dem.Info.Resolution = {360.0, 360.0, 1.0};
+    dem.Info.Corners[cnSW] = {36000.0 - 180, 59 * 3600.0 - 180};
+    dem.Info.Corners[cnSE] = {36000.0 + 3420, 59 * 3600.0 - 180};
+    dem.Info.Corners[cnNW] = {36000.0 - 180, 59 * 3600.0 + 7380};
+    dem.Info.Corners[cnNE] = {36000.0 + 3420, 59 * 3600.0 + 7380};
+    return dem;
+}
+
+TEST(TopoGridTest, GeographicSpacingFollowsTheCentreRowOfTheCopy)
+{
+    const auto expectAt = [](const TTopoDocument& doc, double degrees) {
+        const TArcSecondLength metres = ArcSecondLength(WGS84Ellipsoid, degrees * 3600);
+        EXPECT_NEAR(doc.Spacing.East, 360 * metres.East, 1e-9);
+        EXPECT_NEAR(doc.Spacing.North, 360 * metres.North, 1e-9);
+        // The location readout turns metres back into the grid's arc-seconds.
+        EXPECT_NEAR(doc.Spacing.East / doc.MetresPerGroundUnit.East, 360, 1e-9);
+        EXPECT_NEAR(doc.Spacing.North / doc.MetresPerGroundUnit.North, 360, 1e-9);
+    };
+    const TDEMArray dem = TenthDegreeDEM();
+    TTopoDocument doc;
+    // Image rows 1 .. 11: grid rows 20 down to 11, centred on row 15.5.
+    ASSERT_EQ(LoadSelection(doc, dem, {0, 1, 8, 11}, Meters), loLoaded);
+    ASSERT_EQ(doc.Grid.Rows(), 10);
+    expectAt(doc, 60.55);
+    // The southern part of the same grid: rows 10 down to 1.
+    ASSERT_EQ(LoadSelection(doc, dem, {0, 11, 8, 21}, Meters), loLoaded);
+    expectAt(doc, 59.55);
+
+    // A crop keeps its own centre row: topo rows 5 .. 9 of the northern copy are grid rows 15 .. 11.
+    ASSERT_EQ(LoadSelection(doc, dem, {0, 1, 8, 11}, Meters), loLoaded);
+    doc.TopoSpacing = 1;
+    ASSERT_TRUE(CropToBox(doc, {0, 5, 5, 9}));
+    expectAt(doc, 60.3);
+    // After the elevation table the locations are metres and the spacing stays as it was set.
+    RefreshAfterEdit(doc, false, Meters, 569, 329);
+    const TGroundSpacing edited = doc.Spacing;
+    ASSERT_TRUE(CropToBox(doc, {0, 0, 1, 1}));
+    EXPECT_EQ(doc.Spacing, edited);
+}
+
 TEST(TopoGridTest, RefreshAfterEditMakesALocalGridAndScansTheRange)
 {
     TTopoDocument doc = NumberedDoc(4, 3);
