@@ -1,0 +1,249 @@
+#include "PNGRows.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace kv {
+
+namespace {
+
+constexpr size_t kMaxPaletteColors = 256;
+constexpr size_t kSlotCount = 1024; // open addressing, at most a quarter full
+
+size_t SlotOf(TColor color) { return (color * 0x9E3779B1u) >> 22; }
+
+// The distinct colours of some rows, up to one more than a palette holds.
+class TColorCensus {
+public:
+    // False once the colours are more than a palette holds.
+    bool Add(TColor color)
+    {
+        if (color == Last_)
+            return true;
+        Last_ = color;
+        for (size_t slot = SlotOf(color);; slot = (slot + 1) % kSlotCount) {
+            if (Slots_[slot] == color + 1)
+                return true;
+            if (Slots_[slot] == 0) {
+                Slots_[slot] = color + 1;
+                Colors_.push_back(color);
+                return Colors_.size() <= kMaxPaletteColors;
+            }
+        }
+    }
+    bool Full() const { return Colors_.size() > kMaxPaletteColors; }
+    const std::vector<TColor>& Colors() const { return Colors_; }
+
+private:
+    std::array<uint32_t, kSlotCount> Slots_{};
+    std::vector<TColor> Colors_;
+    TColor Last_ = clNone;
+};
+
+void CountRows(const TBitmap& bitmap, int32_t first, int32_t end, TColorCensus& census)
+{
+    std::vector<uint8_t> rgb(size_t(bitmap.Width()) * 3);
+    for (int32_t y = first; y < end; ++y) {
+        ReadRGBRow(bitmap, y, rgb.data());
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            if (!census.Add(RGBColor(rgb[i], rgb[i + 1], rgb[i + 2])))
+                return;
+    }
+}
+
+// The picture's colours, or an empty list when it has more than a palette holds.
+std::vector<TColor> PictureColors(const TBitmap& bitmap, int threads)
+{
+    // Below a few hundred thousand pixels a thread costs more than it saves.
+    const int64_t pixels = int64_t(bitmap.Width()) * bitmap.Height();
+    const int32_t parts = int32_t(std::clamp<int64_t>(std::min<int64_t>(threads, pixels / 250000), 1, bitmap.Height()));
+    std::vector<TColorCensus> censuses(static_cast<size_t>(parts));
+    const auto count = [&](int32_t part) {
+        CountRows(bitmap, int32_t(int64_t(bitmap.Height()) * part / parts),
+                  int32_t(int64_t(bitmap.Height()) * (part + 1) / parts), censuses[size_t(part)]);
+    };
+    std::vector<std::thread> workers;
+    for (int32_t part = 1; part < parts; ++part)
+        workers.emplace_back(count, part);
+    count(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    TColorCensus all;
+    for (const TColorCensus& census : censuses) {
+        if (census.Full())
+            return {};
+        for (TColor color : census.Colors())
+            if (!all.Add(color))
+                return {};
+    }
+    std::vector<TColor> colors = all.Colors();
+    std::sort(colors.begin(), colors.end());
+    return colors;
+}
+
+bool IsGrey(TColor color) { return RedOf(color) == GreenOf(color) && GreenOf(color) == BlueOf(color); }
+
+uint8_t Paeth(uint8_t left, uint8_t above, uint8_t aboveLeft)
+{
+    const int estimate = int(left) + int(above) - int(aboveLeft);
+    const int toLeft = std::abs(estimate - int(left));
+    const int toAbove = std::abs(estimate - int(above));
+    const int toAboveLeft = std::abs(estimate - int(aboveLeft));
+    if (toLeft <= toAbove && toLeft <= toAboveLeft)
+        return left;
+    return toAbove <= toAboveLeft ? above : aboveLeft;
+}
+
+// The sum of the filtered bytes taken as signed magnitudes.
+uint64_t Magnitude(const uint8_t* bytes, size_t count)
+{
+    uint64_t sum = 0;
+    for (size_t i = 0; i < count; ++i)
+        sum += uint8_t(bytes[i] < 128 ? bytes[i] : 256 - bytes[i]);
+    return sum;
+}
+
+} // namespace
+
+size_t TPNGLayout::RowBytes(int32_t width) const
+{
+    return (size_t(width) * size_t(SamplesPerPixel()) * size_t(BitDepth) + 7) / 8;
+}
+
+TPNGLayout ChoosePNGLayout(const TBitmap& bitmap, int threads)
+{
+    TPNGLayout layout;
+    std::vector<TColor> colors = PictureColors(bitmap, threads);
+    if (colors.empty())
+        return layout;
+    if (colors.size() > 16 && std::all_of(colors.begin(), colors.end(), IsGrey)) {
+        layout.Type = TPNGColorType::Grey;
+        return layout;
+    }
+    layout.Type = TPNGColorType::Palette;
+    layout.BitDepth = colors.size() <= 2 ? 1 : colors.size() <= 4 ? 2 : colors.size() <= 16 ? 4 : 8;
+    layout.Palette = std::move(colors);
+    return layout;
+}
+
+void ReadRGBRow(const TBitmap& bitmap, int32_t y, uint8_t* rgb)
+{
+    const uint8_t* from = bitmap.ScanLine(y);
+    const size_t width = size_t(bitmap.Width());
+    const TPixelFormat format = bitmap.PixelFormat();
+    if (format == pf24bit || format == pf32bit) {
+        const size_t step = format == pf32bit ? 4 : 3;
+        for (size_t x = 0; x < width; ++x, from += step, rgb += 3) {
+            rgb[0] = from[2];
+            rgb[1] = from[1];
+            rgb[2] = from[0];
+        }
+        return;
+    }
+    for (size_t x = 0; x < width; ++x, rgb += 3) {
+        const TColor color = bitmap.GetPixel(int32_t(x), y);
+        rgb[0] = RedOf(color);
+        rgb[1] = GreenOf(color);
+        rgb[2] = BlueOf(color);
+    }
+}
+
+TPNGRowMaker::TPNGRowMaker(const TBitmap& bitmap, const TPNGLayout& layout)
+    : Bitmap_(bitmap), Layout_(layout), RGB_(size_t(bitmap.Width()) * 3)
+{
+    for (size_t i = 0; i < layout.Palette.size(); ++i) {
+        size_t slot = SlotOf(layout.Palette[i]);
+        while (Slots_[slot] != 0)
+            slot = (slot + 1) % kSlotCount;
+        Slots_[slot] = uint64_t(layout.Palette[i] + 1) << 8 | i;
+    }
+}
+
+uint8_t TPNGRowMaker::IndexOf(TColor color)
+{
+    if (color == LastColor_)
+        return LastIndex_;
+    size_t slot = SlotOf(color);
+    while ((Slots_[slot] >> 8) != uint64_t(color) + 1)
+        slot = (slot + 1) % kSlotCount; // the layout came from this picture: every colour is there
+    LastColor_ = color;
+    LastIndex_ = uint8_t(Slots_[slot] & 0xFF);
+    return LastIndex_;
+}
+
+void TPNGRowMaker::Make(int32_t y, uint8_t* out)
+{
+    const size_t width = size_t(Bitmap_.Width());
+    if (Layout_.Type == TPNGColorType::RGB) {
+        ReadRGBRow(Bitmap_, y, out);
+        return;
+    }
+    ReadRGBRow(Bitmap_, y, RGB_.data());
+    const uint8_t* rgb = RGB_.data();
+    if (Layout_.Type == TPNGColorType::Grey) {
+        for (size_t x = 0; x < width; ++x)
+            out[x] = rgb[3 * x];
+        return;
+    }
+    const int depth = Layout_.BitDepth;
+    if (depth == 8) {
+        for (size_t x = 0; x < width; ++x)
+            out[x] = IndexOf(RGBColor(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]));
+        return;
+    }
+    // Packed pixels, the leftmost in the high bits of each byte.
+    const int perByte = 8 / depth;
+    std::memset(out, 0, Layout_.RowBytes(Bitmap_.Width()));
+    for (size_t x = 0; x < width; ++x) {
+        const uint8_t index = IndexOf(RGBColor(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]));
+        out[x / size_t(perByte)] |= uint8_t(index << (8 - depth * (int(x % size_t(perByte)) + 1)));
+    }
+}
+
+void FilterPNGRow(const uint8_t* row, const uint8_t* above, size_t bytes, int stride, bool choose, uint8_t* out,
+                  uint8_t* scratch)
+{
+    if (!choose) {
+        out[0] = 0;
+        std::memcpy(out + 1, row, bytes);
+        return;
+    }
+    const size_t left = size_t(stride) < bytes ? size_t(stride) : bytes;
+    uint8_t* sub = scratch;
+    uint8_t* up = scratch + bytes;
+    uint8_t* paeth = scratch + 2 * bytes;
+    // The top row has zeros above it: Up is None and Paeth is Sub there.
+    for (size_t i = 0; i < left; ++i) {
+        sub[i] = row[i];
+        up[i] = uint8_t(row[i] - (above ? above[i] : 0));
+        paeth[i] = up[i];
+    }
+    for (size_t i = left; i < bytes; ++i)
+        sub[i] = uint8_t(row[i] - row[i - left]);
+    if (above) {
+        for (size_t i = left; i < bytes; ++i)
+            up[i] = uint8_t(row[i] - above[i]);
+        for (size_t i = left; i < bytes; ++i)
+            paeth[i] = uint8_t(row[i] - Paeth(row[i - left], above[i], above[i - left]));
+    } else {
+        std::memcpy(up + left, row + left, bytes - left);
+        std::memcpy(paeth + left, sub + left, bytes - left);
+    }
+    const std::array<const uint8_t*, 4> candidates = {row, sub, up, paeth};
+    static constexpr std::array<uint8_t, 4> types = {0, 1, 2, 4}; // PNG's numbers: Average (3) is left out
+    size_t best = 0;
+    uint64_t bestSum = Magnitude(row, bytes);
+    for (size_t filter = 1; filter < candidates.size(); ++filter) {
+        const uint64_t sum = Magnitude(candidates[filter], bytes);
+        if (sum < bestSum) {
+            bestSum = sum;
+            best = filter;
+        }
+    }
+    out[0] = types[best];
+    std::memcpy(out + 1, candidates[best], bytes);
+}
+
+} // namespace kv
