@@ -85,24 +85,14 @@ std::vector<TColor> PictureColors(const TBitmap& bitmap, int threads)
 
 bool IsGrey(TColor color) { return RedOf(color) == GreenOf(color) && GreenOf(color) == BlueOf(color); }
 
-uint8_t Paeth(uint8_t left, uint8_t above, uint8_t aboveLeft)
+// Paeth's predictor from the three neighbours; branch-free so that the loops over a row vectorise.
+inline uint8_t Paeth(int left, int above, int aboveLeft)
 {
-    const int estimate = int(left) + int(above) - int(aboveLeft);
-    const int toLeft = std::abs(estimate - int(left));
-    const int toAbove = std::abs(estimate - int(above));
-    const int toAboveLeft = std::abs(estimate - int(aboveLeft));
-    if (toLeft <= toAbove && toLeft <= toAboveLeft)
-        return left;
-    return toAbove <= toAboveLeft ? above : aboveLeft;
-}
-
-// The sum of the filtered bytes taken as signed magnitudes.
-uint64_t Magnitude(const uint8_t* bytes, size_t count)
-{
-    uint64_t sum = 0;
-    for (size_t i = 0; i < count; ++i)
-        sum += uint8_t(bytes[i] < 128 ? bytes[i] : 256 - bytes[i]);
-    return sum;
+    const int toLeft = std::abs(above - aboveLeft);  // |estimate - left|, estimate = left + above - aboveLeft
+    const int toAbove = std::abs(left - aboveLeft);  // |estimate - above|
+    const int toAboveLeft = std::abs(left + above - 2 * aboveLeft);
+    const int aboveOrCorner = toAbove <= toAboveLeft ? above : aboveLeft;
+    return uint8_t(toLeft <= toAbove && toLeft <= toAboveLeft ? left : aboveOrCorner);
 }
 
 } // namespace
@@ -202,48 +192,27 @@ void TPNGRowMaker::Make(int32_t y, uint8_t* out)
     }
 }
 
-void FilterPNGRow(const uint8_t* row, const uint8_t* above, size_t bytes, int stride, bool choose, uint8_t* out,
-                  uint8_t* scratch)
+void FilterPNGRow(const uint8_t* row, const uint8_t* above, size_t bytes, int stride, bool paeth, uint8_t* out)
 {
-    if (!choose) {
+    if (!paeth) {
         out[0] = 0;
         std::memcpy(out + 1, row, bytes);
         return;
     }
+    out[0] = 4;
+    uint8_t* filtered = out + 1;
     const size_t left = size_t(stride) < bytes ? size_t(stride) : bytes;
-    uint8_t* sub = scratch;
-    uint8_t* up = scratch + bytes;
-    uint8_t* paeth = scratch + 2 * bytes;
-    // The top row has zeros above it: Up is None and Paeth is Sub there.
-    for (size_t i = 0; i < left; ++i) {
-        sub[i] = row[i];
-        up[i] = uint8_t(row[i] - (above ? above[i] : 0));
-        paeth[i] = up[i];
+    // The top row has zeros above it, where Paeth's predictor is the byte on the left.
+    if (!above) {
+        std::memcpy(filtered, row, left);
+        for (size_t i = left; i < bytes; ++i)
+            filtered[i] = uint8_t(row[i] - row[i - left]);
+        return;
     }
+    for (size_t i = 0; i < left; ++i)
+        filtered[i] = uint8_t(row[i] - above[i]);
     for (size_t i = left; i < bytes; ++i)
-        sub[i] = uint8_t(row[i] - row[i - left]);
-    if (above) {
-        for (size_t i = left; i < bytes; ++i)
-            up[i] = uint8_t(row[i] - above[i]);
-        for (size_t i = left; i < bytes; ++i)
-            paeth[i] = uint8_t(row[i] - Paeth(row[i - left], above[i], above[i - left]));
-    } else {
-        std::memcpy(up + left, row + left, bytes - left);
-        std::memcpy(paeth + left, sub + left, bytes - left);
-    }
-    const std::array<const uint8_t*, 4> candidates = {row, sub, up, paeth};
-    static constexpr std::array<uint8_t, 4> types = {0, 1, 2, 4}; // PNG's numbers: Average (3) is left out
-    size_t best = 0;
-    uint64_t bestSum = Magnitude(row, bytes);
-    for (size_t filter = 1; filter < candidates.size(); ++filter) {
-        const uint64_t sum = Magnitude(candidates[filter], bytes);
-        if (sum < bestSum) {
-            bestSum = sum;
-            best = filter;
-        }
-    }
-    out[0] = types[best];
-    std::memcpy(out + 1, candidates[best], bytes);
+        filtered[i] = uint8_t(row[i] - Paeth(row[i - left], above[i], above[i - left]));
 }
 
 } // namespace kv

@@ -47,7 +47,7 @@ class TBandEncoder {
 public:
     TBandEncoder(const TBitmap& bitmap, const TPNGLayout& layout)
         : Layout_(layout), Rows_(bitmap, layout), RowBytes_(layout.RowBytes(bitmap.Width())),
-          Row_(RowBytes_), Above_(RowBytes_), Scratch_(3 * RowBytes_),
+          Row_(RowBytes_), Above_(RowBytes_),
           Compressor_(libdeflate_alloc_compressor(kCompressionLevel))
     {
         if (!Compressor_)
@@ -65,17 +65,22 @@ public:
         for (int32_t y = band.FirstRow; y < band.EndRow; ++y) {
             Rows_.Make(y, Row_.data());
             FilterPNGRow(Row_.data(), y > 0 && filter ? Above_.data() : nullptr, RowBytes_, Layout_.FilterStride(),
-                         filter, Filtered_.data() + filteredRow * size_t(y - band.FirstRow), Scratch_.data());
+                         filter, Filtered_.data() + filteredRow * size_t(y - band.FirstRow));
             std::swap(Row_, Above_);
         }
         band.FilteredBytes = Filtered_.size();
         band.Adler = libdeflate_adler32(1, Filtered_.data(), Filtered_.size());
-        band.Deflated.resize(libdeflate_deflate_compress_bound(Compressor_.get(), Filtered_.size()));
+        // Room for the worst case, left uninitialised: only the bytes written are ever touched.
+        const size_t bound = libdeflate_deflate_compress_bound(Compressor_.get(), Filtered_.size());
+        if (bound > DeflatedRoom_) {
+            Deflated_.reset(new uint8_t[bound]);
+            DeflatedRoom_ = bound;
+        }
         const size_t size = libdeflate_deflate_compress(Compressor_.get(), Filtered_.data(), Filtered_.size(),
-                                                        band.Deflated.data(), band.Deflated.size());
+                                                        Deflated_.get(), DeflatedRoom_);
         if (size == 0)
             throw EKorvelaError("Cannot encode the picture as PNG: the compressor ran out of room");
-        band.Deflated.resize(size);
+        band.Deflated.assign(Deflated_.get(), Deflated_.get() + size);
         if (!last)
             band.End = FindDeflateEnd(band.Deflated.data(), band.Deflated.size());
     }
@@ -86,8 +91,9 @@ private:
     size_t RowBytes_;
     std::vector<uint8_t> Row_;
     std::vector<uint8_t> Above_;
-    std::vector<uint8_t> Scratch_;
     std::vector<uint8_t> Filtered_;
+    std::unique_ptr<uint8_t[]> Deflated_;
+    size_t DeflatedRoom_ = 0;
     TCompressor Compressor_;
 };
 

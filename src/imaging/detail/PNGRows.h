@@ -23,8 +23,7 @@ struct TPNGLayout {
     size_t RowBytes(int32_t width) const;
     // Bytes from a sample to the same sample of the pixel on its left, at least 1 (PNG's "bpp").
     int FilterStride() const { return BitDepth < 8 ? 1 : SamplesPerPixel(); }
-    // Palette pictures and packed pixels compress best unfiltered; grey and RGB through the filter
-    // that suits each row.
+    // Palette pictures and packed pixels compress best unfiltered, grey and RGB through Paeth's filter.
     bool FilterRows() const { return Type != TPNGColorType::Palette; }
 };
 
@@ -55,10 +54,9 @@ private:
 void ReadRGBRow(const TBitmap& bitmap, int32_t y, uint8_t* rgb);
 
 // Writes the filter type byte and the filtered samples (1 + bytes in all) of `row`, whose row
-// above is `above` (nullptr for the top row). With `choose`, the filter of None, Sub, Up and Paeth
-// whose output has the smallest sum of magnitudes (the usual guess at what deflate packs best);
-// without, None. `scratch` holds 3 x bytes.
-void FilterPNGRow(const uint8_t* row, const uint8_t* above, size_t bytes, int stride, bool choose, uint8_t* out,
-                  uint8_t* scratch);
+// above is `above` (nullptr for the top row): Paeth's filter, or None. Paeth for every row made
+// smaller files of maps and shaded pictures, faster, than choosing each row's filter by the least
+// sum of magnitudes, libpng's way.
+void FilterPNGRow(const uint8_t* row, const uint8_t* above, size_t bytes, int stride, bool paeth, uint8_t* out);
 
 } // namespace kv
