@@ -14,15 +14,22 @@ constexpr size_t kSlotCount = 1024; // open addressing, at most a quarter full
 
 size_t SlotOf(TColor color) { return (color * 0x9E3779B1u) >> 22; }
 
+// The direct-mapped cache in front of the table: noisy pictures (shading) change colour from pixel
+// to pixel, where one compare that nearly always holds beats a probe and a guess at the branch.
+size_t CacheSlotOf(TColor color) { return (color * 0x9E3779B1u) >> (32 - kPNGColorCacheBits); }
+
 // The distinct colours of some rows, up to one more than a palette holds.
 class TColorCensus {
 public:
+    TColorCensus() { Cache_.fill(clNone); }
+
     // False once the colours are more than a palette holds.
     bool Add(TColor color)
     {
-        if (color == Last_)
+        TColor& cached = Cache_[CacheSlotOf(color)];
+        if (cached == color)
             return true;
-        Last_ = color;
+        cached = color;
         for (size_t slot = SlotOf(color);; slot = (slot + 1) % kSlotCount) {
             if (Slots_[slot] == color + 1)
                 return true;
@@ -39,16 +46,16 @@ public:
 private:
     std::array<uint32_t, kSlotCount> Slots_{};
     std::vector<TColor> Colors_;
-    TColor Last_ = clNone;
+    std::array<TColor, size_t(1) << kPNGColorCacheBits> Cache_;
 };
 
 void CountRows(const TBitmap& bitmap, int32_t first, int32_t end, TColorCensus& census)
 {
-    std::vector<uint8_t> rgb(size_t(bitmap.Width()) * 3);
+    std::vector<TColor> colors(size_t(bitmap.Width()));
     for (int32_t y = first; y < end; ++y) {
-        ReadRGBRow(bitmap, y, rgb.data());
-        for (size_t i = 0; i < rgb.size(); i += 3)
-            if (!census.Add(RGBColor(rgb[i], rgb[i + 1], rgb[i + 2])))
+        ReadColorRow(bitmap, y, colors.data());
+        for (TColor color : colors)
+            if (!census.Add(color))
                 return;
     }
 }
@@ -118,6 +125,26 @@ TPNGLayout ChoosePNGLayout(const TBitmap& bitmap, int threads)
     return layout;
 }
 
+void ReadColorRow(const TBitmap& bitmap, int32_t y, TColor* colors)
+{
+    const uint8_t* from = bitmap.ScanLine(y);
+    const size_t width = size_t(bitmap.Width());
+    if (bitmap.PixelFormat() == pf32bit) {
+        // Whole words (blue in the low byte) with red and blue swapped: this loop vectorises.
+        for (size_t x = 0; x < width; ++x) {
+            uint32_t word = 0;
+            std::memcpy(&word, from + 4 * x, 4);
+            colors[x] = ((word >> 16) & 0xFFu) | (word & 0xFF00u) | ((word & 0xFFu) << 16);
+        }
+    } else if (bitmap.PixelFormat() == pf24bit) {
+        for (size_t x = 0; x < width; ++x, from += 3)
+            colors[x] = RGBColor(from[2], from[1], from[0]);
+    } else {
+        for (size_t x = 0; x < width; ++x)
+            colors[x] = bitmap.GetPixel(int32_t(x), y);
+    }
+}
+
 void ReadRGBRow(const TBitmap& bitmap, int32_t y, uint8_t* rgb)
 {
     const uint8_t* from = bitmap.ScanLine(y);
@@ -141,8 +168,9 @@ void ReadRGBRow(const TBitmap& bitmap, int32_t y, uint8_t* rgb)
 }
 
 TPNGRowMaker::TPNGRowMaker(const TBitmap& bitmap, const TPNGLayout& layout)
-    : Bitmap_(bitmap), Layout_(layout), RGB_(size_t(bitmap.Width()) * 3)
+    : Bitmap_(bitmap), Layout_(layout), Colors_(size_t(bitmap.Width())), Indices_(size_t(bitmap.Width()))
 {
+    CacheColors_.fill(clNone);
     for (size_t i = 0; i < layout.Palette.size(); ++i) {
         size_t slot = SlotOf(layout.Palette[i]);
         while (Slots_[slot] != 0)
@@ -153,14 +181,15 @@ TPNGRowMaker::TPNGRowMaker(const TBitmap& bitmap, const TPNGLayout& layout)
 
 uint8_t TPNGRowMaker::IndexOf(TColor color)
 {
-    if (color == LastColor_)
-        return LastIndex_;
+    const size_t cacheSlot = CacheSlotOf(color);
+    if (CacheColors_[cacheSlot] == color)
+        return CacheIndices_[cacheSlot];
     size_t slot = SlotOf(color);
     while ((Slots_[slot] >> 8) != uint64_t(color) + 1)
         slot = (slot + 1) % kSlotCount; // the layout came from this picture: every colour is there
-    LastColor_ = color;
-    LastIndex_ = uint8_t(Slots_[slot] & 0xFF);
-    return LastIndex_;
+    CacheColors_[cacheSlot] = color;
+    CacheIndices_[cacheSlot] = uint8_t(Slots_[slot] & 0xFF);
+    return CacheIndices_[cacheSlot];
 }
 
 void TPNGRowMaker::Make(int32_t y, uint8_t* out)
@@ -170,25 +199,25 @@ void TPNGRowMaker::Make(int32_t y, uint8_t* out)
         ReadRGBRow(Bitmap_, y, out);
         return;
     }
-    ReadRGBRow(Bitmap_, y, RGB_.data());
-    const uint8_t* rgb = RGB_.data();
+    ReadColorRow(Bitmap_, y, Colors_.data());
     if (Layout_.Type == TPNGColorType::Grey) {
         for (size_t x = 0; x < width; ++x)
-            out[x] = rgb[3 * x];
+            out[x] = RedOf(Colors_[x]);
         return;
     }
     const int depth = Layout_.BitDepth;
-    if (depth == 8) {
-        for (size_t x = 0; x < width; ++x)
-            out[x] = IndexOf(RGBColor(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]));
+    uint8_t* indices = depth == 8 ? out : Indices_.data();
+    for (size_t x = 0; x < width; ++x)
+        indices[x] = IndexOf(Colors_[x]);
+    if (depth == 8)
         return;
-    }
-    // Packed pixels, the leftmost in the high bits of each byte.
-    const int perByte = 8 / depth;
-    std::memset(out, 0, Layout_.RowBytes(Bitmap_.Width()));
-    for (size_t x = 0; x < width; ++x) {
-        const uint8_t index = IndexOf(RGBColor(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]));
-        out[x / size_t(perByte)] |= uint8_t(index << (8 - depth * (int(x % size_t(perByte)) + 1)));
+    // Packed pixels, the leftmost in the high bits of each byte; the last byte padded with 0.
+    const size_t perByte = size_t(8 / depth);
+    for (size_t x = 0, i = 0; x < width; x += perByte, ++i) {
+        unsigned byte = 0;
+        for (size_t k = 0; k < perByte; ++k)
+            byte = byte << depth | (x + k < width ? indices[x + k] : 0u);
+        out[i] = uint8_t(byte);
     }
 }
 

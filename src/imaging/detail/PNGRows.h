@@ -32,6 +32,9 @@ struct TPNGLayout {
 // otherwise. Counts the colours on `threads` threads when the picture is large.
 TPNGLayout ChoosePNGLayout(const TBitmap& bitmap, int threads);
 
+// Colour look-ups go through a direct-mapped cache of this many bits of hash.
+inline constexpr int kPNGColorCacheBits = 12;
+
 // Writes rows of the bitmap as the layout's samples; one per thread (it keeps scratch space).
 class TPNGRowMaker {
 public:
@@ -44,11 +47,15 @@ private:
 
     const TBitmap& Bitmap_;
     const TPNGLayout& Layout_;
-    std::vector<uint8_t> RGB_;
+    std::vector<TColor> Colors_;
+    std::vector<uint8_t> Indices_;
     std::array<uint64_t, 1024> Slots_{}; // (colour + 1) << 8 | index, 0 for a free slot
-    TColor LastColor_ = clNone;
-    uint8_t LastIndex_ = 0;
+    std::array<TColor, size_t(1) << kPNGColorCacheBits> CacheColors_; // a direct-mapped cache in front of Slots_
+    std::array<uint8_t, size_t(1) << kPNGColorCacheBits> CacheIndices_{};
 };
+
+// Row y as colours, whatever the bitmap's pixel format.
+void ReadColorRow(const TBitmap& bitmap, int32_t y, TColor* colors);
 
 // Row y as red, green, blue bytes, whatever the bitmap's pixel format.
 void ReadRGBRow(const TBitmap& bitmap, int32_t y, uint8_t* rgb);
