@@ -36,15 +36,17 @@ cd "$scratch"
 [ -f scene.x ] || "$cli" convert tile1500.tif --box 0,0,1503,1503 scene.x --budget 485 >/dev/null
 # gdaldem's colours: 19 even bands from the lowest to the highest elevation, as the map's bar.
 if [ ! -f colors.txt ]; then
-  "$python" - tile3601.tif >colors.txt <<'PY'
+  "$python" - tile3601.tif >colors.tmp <<'PY'
 import sys
 from osgeo import gdal
 gdal.UseExceptions()
-low, high = gdal.Open(sys.argv[1]).GetRasterBand(1).ComputeRasterMinMax(False)
+dataset = gdal.Open(sys.argv[1])  # kept: a band outlives its dataset only in name
+low, high = dataset.GetRasterBand(1).ComputeRasterMinMax(False)
 for i in range(20):
     value = low + (high - low) * i / 19
     print(f"{value:.1f} {int(255 * i / 19)} {int(200 - 150 * i / 19)} {int(80 + 120 * (i % 2))}")
 PY
+  mv colors.tmp colors.txt
 fi
 cat >read-gdal.py <<'PY'
 import sys
@@ -96,9 +98,9 @@ def medians(name):
     results = json.load(open(os.path.join(scratch, name)))["results"]
     return {r["command"]: r["median"] for r in results}
 print(f"Whole processes, medians (hyperfine), {cores} cores; ratio = ours / peer")
-print(f"{'row':<44} {'ours':>8} {'peer':>8} {'ratio':>6}")
+print(f"{'row':<48} {'ours':>8} {'peer':>8} {'ratio':>6}")
 def row(what, ours, peer, goal):
-    print(f"{what:<44} {ours:>7.3f}s {peer:>7.3f}s {ours / peer:>6.2f}  (goal {goal})")
+    print(f"{what:<48} {ours:>7.3f}s {peer:>7.3f}s {ours / peer:>6.2f}  (goal {goal})")
 m = medians("map.json")
 row("map: gdaldem hillshade + color-relief, PNG", m["ours"], m["hillshade-png"] + m["color-relief-png"], "<= 0.10")
 row("map: gdaldem hillshade to GeoTIFF", m["ours"], m["hillshade-tif"], "<= 1.5")
@@ -114,7 +116,7 @@ if viewer:
     for mode, peer in (("Wire", "Wire"), ("Flat", "Faceted"), ("Smooth", "Smooth")):
         ours = fps[f"BM_Grid{mode}/real_time"]
         theirs = fps[f"BM_Minimal/ViewerLight{peer}/real_time"]
-        print(f"{'viewer fps, ' + mode.lower() + ': minimal program':<44} {ours:>7.1f}  {theirs:>7.1f}  {ours / theirs:>6.2f}  (goal >= 1.0, ours / peer fps)")
+        print(f"{'viewer fps, ' + mode.lower() + ': minimal program':<48} {ours:>7.1f}  {theirs:>7.1f}  {ours / theirs:>6.2f}  (goal >= 1.0, ours / peer fps)")
 else:
     print("viewer fps: GLViewerBench is not built (ninja -C build/release GLViewerBench)")
 PY
