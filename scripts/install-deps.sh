@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libxkbcommon-dev libglu1-mesa-dev   # Qt 6 Widgets, OpenGL widgets, GLU
   xvfb xauth                 # a virtual display for the tests that need one (xvfb-run)
   libjpeg-dev libpng-dev libgif-dev libtiff-dev   # picture decoders (libtiff for TIFFs our reader leaves aside)
+  libdeflate-dev zlib1g-dev  # the PNG writer's compressor and its checksums
   libgdal-dev                # GeoTIFF, SRTM .hgt, ASCII grids and the other rasters GDAL reads
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # MP4 movies with H.264 (FFmpeg, libx264)
   libpugixml-dev             # the XML scene files
@@ -23,6 +24,7 @@ packages=(
   admesh python3-numpy
   assimp-utils               # `assimp info` reads the .x, .obj, .ply and .glb files we write
   proj-bin                   # geod measures on the ellipsoid the sizes geographic grids must convert to
+  pngcheck python3-pil       # check the PNG files we write and read them back (Pillow)
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "app/KVMapView.h"
 #include "app/KVOverlayPage.h"
 #include "app/KVServices.h"
+#include "glview/GLOffscreen.h"
 #include "platform/KVError.h"
 #include "platform/SettingsFolder.h"
 
@@ -160,8 +161,10 @@ int SaveScreenshot(TForm1& form, const TCommandLine& commandLine)
     // Two rounds of events let the window lay out and paint what the open changed.
     QApplication::processEvents();
     QApplication::processEvents();
-    if (!form.grab().save(fileName, "PNG")) {
-        std::fprintf(stderr, "Cannot write the picture %s.\n", qPrintable(fileName));
+    try {
+        SavePNG(form.grab().toImage(), fileName.toStdString());
+    } catch (const EKorvelaError& error) {
+        std::fprintf(stderr, "Cannot write the picture %s: %s\n", qPrintable(fileName), error.what());
         return 1;
     }
     return 0;

@@ -14,7 +14,8 @@ const char* const PictureHelp =
     "\n"
     "Decodes the picture IN as the program loads pictures (by its extension: .jpg/.jpeg,\n"
     ".png, .gif, .tif/.tiff, .tga, .pcx, .lbm; anything else as a Windows bitmap) and\n"
-    "saves it as OUT.png (8-bit RGB), for batch conversion and for checking the decoders.\n";
+    "saves it as OUT.png (a palette, grey or 8-bit RGB, whichever holds its colours exactly),\n"
+    "for batch conversion and for checking the decoders.\n";
 
 int RunPicture(const TArgs& args)
 {

@@ -1,9 +1,10 @@
 #include "glview/GLOffscreen.h"
 
+#include "imaging/PNGWriter.h"
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
+#include "platform/gui/QtBitmap.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -46,12 +47,7 @@ bool DisplayAvailable()
 
 void SavePNG(const QImage& image, const std::filesystem::path& fileName)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        throw EKorvelaError("Cannot encode the picture " + fileName.string() + " as PNG.");
-    WriteFileAtomically(fileName, std::string_view(bytes.constData(), size_t(bytes.size())));
+    WriteFileAtomically(fileName, EncodePNG(QImageToBitmap(image)));
 }
 
 } // namespace kv

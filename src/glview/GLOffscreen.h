@@ -33,7 +33,8 @@ private:
 // True when Qt can reach a display for OpenGL windows (DISPLAY or WAYLAND_DISPLAY is set).
 bool DisplayAvailable();
 
-// The picture as a PNG file, saved through WriteFileAtomically.
+// The picture as a PNG file (the program's own encoder), saved through WriteFileAtomically. Throws
+// EKorvelaError when it cannot be written.
 void SavePNG(const QImage& image, const std::filesystem::path& fileName);
 
 } // namespace kv
