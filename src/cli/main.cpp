@@ -46,7 +46,7 @@ const char* const ToolHelp = "Usage: korvela3d-cli COMMAND [ARGUMENTS]\n"
 // file put into it (they are shown escaped).
 void PrintError(const std::string& message)
 {
-    std::fprintf(stderr, "korvela3d-cli: %s\n", kv::cli::TerminalSafe(message).c_str());
+    std::fprintf(stderr, "korvela3d-cli: %s\n", kv::TerminalSafe(message).c_str());
 }
 
 // Exit code 0 when everything printed reached stdout; otherwise says why (a full disk, a
