@@ -63,7 +63,7 @@ std::string TerminalSafe(std::string_view text)
         const TDecoded decoded = c >= 0x80 ? DecodeUTF8(text, i) : TDecoded{};
         if (decoded.Length > 0 && !IsC1Control(decoded.CodePoint)) {
             if (IsBidiControl(decoded.CodePoint)) {
-                char escaped[7];
+                char escaped[12];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(decoded.CodePoint));
                 safe += escaped;
             } else {

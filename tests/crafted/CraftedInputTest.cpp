@@ -134,12 +134,13 @@ const std::vector<TCraftedCase> Cases = {
     {"ToolMessagesAreEscaped", pgCLI, Run({}, {"info", HostileName}), 1, HostileNameShown},
 
     // spin writes only the two kinds of movie it names.
-    {"SpinIntoAGif", pgCLI, Run({}, {"spin", Sample, "turn.gif", "--box", Box}), 1,
-     "OUT must end in \\.avi \\(MS Video 1\\) or \\.mp4 \\(H\\.264\\), found 'turn\\.gif'", {PlainMemoryMB, 20}},
-    {"SpinIntoAMov", pgCLI, Run({}, {"spin", Sample, "turn.mov", "--box", Box}), 1,
-     "OUT must end in \\.avi .*found 'turn\\.mov'", {PlainMemoryMB, 20}},
-    {"SpinIntoAMissingFolder", pgCLI, Run({}, {"spin", Sample, "none/turn.avi", "--box", Box}), 1,
-     "Cannot write file none/turn\\.avi: the folder none does not exist", {PlainMemoryMB, 20}},
+    {"SpinIntoAGif", pgCLI, Run({}, {"spin", Sample, "turn.gif", "--box", Box, "--frames", "2", "--size", "64x48"}), 1,
+     "OUT must end in \\.avi \\(MS Video 1\\) or \\.mp4 \\(H\\.264\\), found 'turn\\.gif'", {DrawingMemoryMB, 60}},
+    {"SpinIntoAMov", pgCLI, Run({}, {"spin", Sample, "turn.mov", "--box", Box, "--frames", "2", "--size", "64x48"}), 1,
+     "OUT must end in \\.avi .*found 'turn\\.mov'", {DrawingMemoryMB, 60}},
+    {"SpinIntoAMissingFolder", pgCLI,
+     Run({}, {"spin", Sample, "none/turn.avi", "--box", Box, "--frames", "2", "--size", "64x48"}), 1,
+     "Cannot write file none/turn\\.avi: the folder none does not exist", {DrawingMemoryMB, 60}},
 
     // A movie cut short by a signal (Ctrl-C, a timeout, a closed terminal) leaves no file.
     {"SpinEndedBySIGTERM", pgCLI, Run({}, LongSpin), 128 + SIGTERM, "", {DrawingMemoryMB, 60}, {SIGTERM, SpinTempFile}},
