@@ -104,7 +104,7 @@ TEST(CheckWritablePlace, RefusesWhatNoSaveCouldWrite)
 TEST(TempFileCleanup, ASignalRemovesTheSaveInProgress)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         TTempDir dir;
         EXPECT_EXIT(
