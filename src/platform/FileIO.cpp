@@ -216,13 +216,16 @@ void CheckWritablePlace(const std::filesystem::path& fileName)
     if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
         fail(NotRegularText(info.st_mode));
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    if (::stat(folder.c_str(), &info) != 0)
-        fail(errno == ENOENT ? "the folder " + folder.string() + " does not exist"
-                             : "the folder " + folder.string() + ": " + ErrorText(errno));
+    if (::stat(folder.c_str(), &info) != 0) {
+        const int error = errno;
+        fail("the folder " + folder.string() + (error == ENOENT ? " does not exist" : ": " + ErrorText(error)));
+    }
     if (!S_ISDIR(info.st_mode))
         fail(folder.string() + " is not a folder");
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        fail("the folder " + folder.string() + ": " + ErrorText(errno));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        fail("the folder " + folder.string() + ": " + ErrorText(error));
+    }
 }
 
 TAtomicFile::TAtomicFile(const std::filesystem::path& fileName) : FileName_(fileName)
