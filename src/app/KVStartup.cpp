@@ -5,17 +5,32 @@
 #include "app/KVOverlayPage.h"
 #include "app/KVServices.h"
 #include "glview/GLOffscreen.h"
+#include "platform/FileIO.h"
 #include "platform/KVError.h"
 #include "platform/SettingsFolder.h"
+#include "platform/TerminalText.h"
 
 #include <QDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
 
 namespace kv {
+
+void PrintUnattended(const QString& text)
+{
+    // A message box's lines stay lines; nothing else in them reaches the terminal unescaped.
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (const QString& line : lines.split(QLatin1Char('\n')))
+        std::fprintf(stderr, "%s\n", TerminalSafe(line.toStdString()).c_str());
+}
 
 TRect ParseBox(const std::string& text, const std::string& option)
 {
@@ -77,7 +92,7 @@ bool TKVApplication::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (...) {
         const QString text = CurrentExceptionText();
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+        PrintUnattended(text);
         QMessageBox::critical(activeWindow(), QStringLiteral("Korvela3D"), text);
         return false;
     }
@@ -86,15 +101,19 @@ bool TKVApplication::notify(QObject* receiver, QEvent* event)
 namespace {
 
 // A run without a user: dialogs count as confirmed with their current values, messages go
-// to the error stream, file choosers are cancelled.
-TAppServices UnattendedServices()
+// to the error stream (escaped), file choosers are cancelled. Every error message counts in
+// `errors`: a run that met one has not made what it was asked for.
+TAppServices UnattendedServices(const std::shared_ptr<int>& errors)
 {
     TAppServices services;
     services.Files.OpenFile = [](const TFileRequest&) { return QString(); };
     services.Files.SaveFile = [](const TFileRequest&) { return QString(); };
-    const auto print = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+    const auto print = PrintUnattended;
     services.Messages.Information = print;
-    services.Messages.Error = print;
+    services.Messages.Error = [errors](const QString& text) {
+        ++*errors;
+        PrintUnattended(text);
+    };
     services.Messages.Confirm = [print](const QString& question) {
         print(question);
         return true;
@@ -135,14 +154,32 @@ bool PrepareScreenshotPage(TForm1& form, const TCommandLine& commandLine)
             if (page == 2)
                 form.OverlayPage().ApplyOverlayToTerrain();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s\n", error.what());
+            PrintUnattended(QString::fromStdString(error.what()));
             return false;
         }
     }
     return true;
 }
 
-int SaveScreenshot(TForm1& form, const TCommandLine& commandLine)
+// The screenshot run's file must be there and be one the program opens from its command line
+// (a window without it would be no picture of it), and the picture's place must take it:
+// checked before the window is made.
+void CheckScreenshotFiles(const TCommandLine& commandLine)
+{
+    CheckWritablePlace(commandLine.Screenshot.toStdString());
+    if (commandLine.File.isEmpty())
+        return;
+    const std::filesystem::path file = commandLine.File.toStdString();
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        throw EKorvelaError(CannotOpenMessage(file) + ": " + std::strerror(errno));
+    RefuseIrregularFile(file);
+    if (CommandLineKind(file) == ckNone)
+        throw EKorvelaError(CannotOpenMessage(file) +
+                            ": the program opens .dem, .ddf, .txml and .x files named on its command line");
+}
+
+int SaveScreenshot(TForm1& form, const TCommandLine& commandLine, const int& errors)
 {
     // Opening a file makes its folder the working folder: a relative name means the folder
     // the program was started in.
@@ -155,16 +192,19 @@ int SaveScreenshot(TForm1& form, const TCommandLine& commandLine)
         std::fprintf(stderr, "The file took too long to open.\n");
         return 1;
     }
-    if (!PrepareScreenshotPage(form, steps))
+    // A file that could not be read has said why; the window would show nothing of it.
+    if (errors > 0 || !PrepareScreenshotPage(form, steps))
         return 1;
     form.ShowPage(commandLine.Page);
     // Two rounds of events let the window lay out and paint what the open changed.
     QApplication::processEvents();
     QApplication::processEvents();
+    if (errors > 0)
+        return 1;
     try {
         SavePNG(form.grab().toImage(), fileName.toStdString());
     } catch (const EKorvelaError& error) {
-        std::fprintf(stderr, "Cannot write the picture %s: %s\n", qPrintable(fileName), error.what());
+        PrintUnattended(QString::fromStdString(error.what()));
         return 1;
     }
     return 0;
@@ -177,12 +217,15 @@ int RunProgram(const TCommandLine& commandLine)
     TMainOptions options;
     options.SettingsFolder = SettingsFolder();
     options.CommandLineFile = commandLine.File;
-    if (!commandLine.Screenshot.isEmpty())
-        options.Services = UnattendedServices();
+    const auto errors = std::make_shared<int>(0);
+    if (!commandLine.Screenshot.isEmpty()) {
+        CheckScreenshotFiles(commandLine);
+        options.Services = UnattendedServices(errors);
+    }
     TForm1 form(std::move(options));
     form.show();
     if (!commandLine.Screenshot.isEmpty())
-        return SaveScreenshot(form, commandLine);
+        return SaveScreenshot(form, commandLine, *errors);
     return QApplication::exec();
 }
 

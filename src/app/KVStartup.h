@@ -45,7 +45,15 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Builds the main window over the user's settings and runs it; returns the exit code.
+// Builds the main window over the user's settings and runs it; returns the exit code. A
+// screenshot run fails (exit code 1, the reason on stderr) when its file is missing, is not a
+// regular file or not one the command line opens, when any step reports an error (a file the
+// reader refuses), or when the picture cannot be written; it writes no picture then. Throws
+// EKorvelaError when the picture's place or the file is refused before the window is made.
 int RunProgram(const TCommandLine& commandLine);
+
+// Prints a message of a run without a user on stderr, one line per line of the text, control
+// characters and bidirectional controls escaped.
+void PrintUnattended(const QString& text);
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #include "app/KVStartup.h"
 #include "glview/GLViewer.h"
 #include "platform/KVError.h"
+#include "platform/TerminalText.h"
 
 #include <cstdio>
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
         arguments.removeFirst();
         return kv::RunProgram(kv::ParseCommandLine(arguments));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "korvela3d: %s\n", error.what());
+        std::fprintf(stderr, "korvela3d: %s\n", kv::TerminalSafe(error.what()).c_str());
         return 1;
     }
 }

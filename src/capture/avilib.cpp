@@ -13,14 +13,15 @@
 
 namespace kv {
 
-namespace {
+const char* const MovieKindsText = "movies are written as .avi (MS Video 1) or .mp4 (H.264)";
 
-bool IsMP4(const std::filesystem::path& fileName)
+TMovieContainer MovieContainerOf(const std::filesystem::path& fileName)
 {
-    return SameTextIgnoringCase(fileName.extension().string(), ".mp4");
+    const std::string extension = fileName.extension().string();
+    return SameTextIgnoringCase(extension, ".avi")   ? mcAVI
+           : SameTextIgnoringCase(extension, ".mp4") ? mcMP4
+                                                     : mcNone;
 }
-
-} // namespace
 
 TVideoWriter::TVideoWriter() = default;
 
@@ -37,7 +38,10 @@ void TVideoWriter::Open(const TBitmap& bitmap, const std::filesystem::path& file
     NextFrame_ = 0;
     const int32_t rate = std::max(FrameRate, 1);
     const int32_t quality = std::clamp(Quality, 0, 10000);
-    if (IsMP4(fileName)) {
+    const TMovieContainer container = MovieContainerOf(fileName);
+    if (container == mcNone)
+        ThrowAVIError(CreateFileOperation(fileName.extension().string()), arUnregisteredFileType, MovieKindsText);
+    if (container == mcMP4) {
         Width_ = bitmap.Width() & ~1;
         Height_ = bitmap.Height() & ~1;
         H264_ = std::make_unique<TH264Movie>(fileName, Width_, Height_, rate, quality);

@@ -1,6 +1,7 @@
 #pragma once
 // Movies of the 3D view. TVideoWriter writes bitmaps as the frames of a movie: an AVI file with
-// MS Video 1 ("MSVC") frames, or, when the name ends in ".mp4", an MP4 file with H.264 frames.
+// MS Video 1 ("MSVC") frames when the name ends in ".avi", an MP4 file with H.264 frames when it
+// ends in ".mp4"; a name asking for any other kind of file is refused.
 // TVideoCapture keeps one frame bitmap of a fixed size, copies each picture of the view into it
 // and hands it to the writer.
 //
@@ -27,6 +28,14 @@ class TMSVideo1Encoder;
 // earlier frame.
 constexpr int32_t KeyFrameEvery = 7;
 
+// The kind of movie a file name asks for, by its extension in any case: ".avi" an AVI file of
+// MS Video 1 frames, ".mp4" an MP4 file of H.264 frames; anything else is none we write.
+enum TMovieContainer { mcNone, mcAVI, mcMP4 };
+TMovieContainer MovieContainerOf(const std::filesystem::path& fileName);
+
+// Why a name of no movie kind is refused: "movies are written as .avi (MS Video 1) or .mp4 (H.264)".
+extern const char* const MovieKindsText;
+
 class TVideoWriter {
 public:
     TVideoWriter();
@@ -40,9 +49,9 @@ public:
 
     // Creates the movie for frames shaped like `bitmap`. The movie's size is the bitmap's,
     // rounded down to whole blocks of the codec (4 pixels for MS Video 1, 2 for H.264); a
-    // picture too small for one block is refused. Throws EKorvelaError with the messages of the
-    // AVI file services ("Unable to create AVI file (\".avi\"): Disk open error. (...)");
-    // nothing is left behind then.
+    // picture too small for one block is refused, and so is a name of no movie kind
+    // (MovieContainerOf). Throws EKorvelaError with the messages of the AVI file services
+    // ("Unable to create AVI file (\".avi\"): Disk open error. (...)"); nothing is left behind then.
     void Open(const TBitmap& bitmap, const std::filesystem::path& fileName);
     bool IsOpen() const;
     int32_t Width() const { return Width_; }

@@ -4,6 +4,7 @@
 #include "gdalio/GDALReader.h"
 #include "platform/Bitmap.h"
 #include "platform/KVError.h"
+#include "platform/TerminalText.h"
 
 #include <initializer_list>
 #include <optional>
@@ -57,11 +58,6 @@ TProgressProc TerminalProgress(const std::string& what);
 
 // True when `args` asks for help (before a "--").
 bool WantsHelp(const TArgs& args);
-
-// `text` as it may reach a terminal: control bytes (C0, DEL, C1) and bytes that are not
-// well-formed UTF-8 are shown escaped as \xNN, so text from a file can neither move the
-// cursor nor change the terminal's state. Printable ASCII and UTF-8 stay as they are.
-std::string TerminalSafe(std::string_view text);
 
 // "Cannot write the output: <reason>" for the error number of a failed write to stdout.
 std::string OutputErrorMessage(int error);

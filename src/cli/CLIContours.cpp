@@ -92,6 +92,7 @@ int RunContours(const TArgs& args)
     if (!box)
         throw EUsageError{"contours needs the map selection as --box L,T,R,B"};
 
+    CheckWritablePlace(files[1]);
     TDEMArray dem;
     LoadElevationFile(files[0], dem, TerminalProgress("reading"));
     auto doc = std::make_unique<TTopoDocument>(); // the grid is too large for the stack

@@ -2,6 +2,8 @@
 #include "cli/CLIRender.h"
 #include "cli/CLITerrainInput.h"
 
+#include "platform/FileIO.h"
+#include "platform/OutputBatch.h"
 #include "platform/Units.h"
 #include "scenefiles/ModelExport.h"
 #include "terrain/KVMesh.h"
@@ -43,7 +45,8 @@ const char* const ConvertHelp =
     "--render PNG also draws the converted scene (fitted view, default lights) into a\n"
     "picture; it needs a display for OpenGL (xvfb-run will do). --no-base leaves the base\n"
     "out of the picture; a solid always has one. --feet or --meters picks the working\n"
-    "units of the scene (the settings file's choice otherwise).\n";
+    "units of the scene (the settings file's choice otherwise).\n"
+    "The files are written together: when one of them cannot be, none is left behind.\n";
 
 
 namespace {
@@ -56,18 +59,18 @@ std::string LowerExtension(const std::filesystem::path& file)
     return extension;
 }
 
-// The print-ready solid as a binary STL file.
-void WritePrintSolid(const TTerrainSource& source, const TTerrainSettings& settings, TPrintOptions print,
-                     const std::filesystem::path& out, const TTopoGrid& grid)
+// The print-ready solid as a binary STL file; returns the line that reports it.
+std::string WritePrintSolid(const TTerrainSource& source, const TTerrainSettings& settings, TPrintOptions print,
+                            const std::filesystem::path& out, const TTopoGrid& grid)
 {
     const TTerrainSamples samples = SampleTerrain(source, settings.BudgetK);
     print.Exaggeration = settings.Exaggeration;
     print.BaseHeightPercent = settings.BaseHeightPercent;
     const TPrintSolid solid = BuildPrintSolid(samples, print);
     WriteSTLFile(out, solid);
-    std::printf("%s: %lld triangles, %d x %d samples of %d x %d cells\n", out.string().c_str(),
-                static_cast<long long>(solid.TriangleCount()), samples.Counts.NX, samples.Counts.NY, grid.Cols(),
-                grid.Rows());
+    return out.string() + ": " + std::to_string(solid.TriangleCount()) + " triangles, " +
+           std::to_string(samples.Counts.NX) + " x " + std::to_string(samples.Counts.NY) + " samples of " +
+           std::to_string(grid.Cols()) + " x " + std::to_string(grid.Rows()) + " cells";
 }
 
 } // namespace
@@ -113,8 +116,15 @@ int RunConvert(const TArgs& args)
         throw EUsageError{"--no-base leaves an STL solid open; give --base-mm for a thin base instead"};
     if (render)
         CheckRenderPossible();
+    // Every place written to is checked before any work; the files then go out as one batch, so
+    // a failure anywhere (the model, its materials or pictures, the rendering) leaves none.
+    CheckWritablePlace(out);
+    if (render)
+        CheckWritablePlace(*render);
     const TTerrainInput input = LoadTerrainBox(split.Operands[0], *box, WorkingUnits(request.UseFeet));
     const TTerrainSource& source = input.Source;
+    TOutputBatch batch;
+    std::vector<std::string> written;
     if (!solidFile) {
         // The scene as the window builds it, written by the scene-file writers.
         TGLBaseFrame scene;
@@ -125,20 +135,23 @@ int RunConvert(const TArgs& args)
         if (drape)
             DrapePicture(*drape, input, *objects.Terrain);
         ExportModel(scene, out);
-        std::printf("%s: %lld terrain and %lld base triangles of %d x %d cells\n", out.string().c_str(),
-                    static_cast<long long>(objects.Terrain->TriangleCount()),
-                    static_cast<long long>(objects.Base->TriangleCount()), input.Topo->Grid.Cols(),
-                    input.Topo->Grid.Rows());
+        written.push_back(out.string() + ": " + std::to_string(objects.Terrain->TriangleCount()) + " terrain and " +
+                          std::to_string(objects.Base->TriangleCount()) + " base triangles of " +
+                          std::to_string(input.Topo->Grid.Cols()) + " x " + std::to_string(input.Topo->Grid.Rows()) +
+                          " cells");
     } else {
-        WritePrintSolid(source, settings, print, out, input.Topo->Grid);
+        written.push_back(WritePrintSolid(source, settings, print, out, input.Topo->Grid));
     }
     if (render) {
         TTerrainDressing dress;
         if (drape)
             dress = [&](TGLMesh& terrain) { DrapePicture(*drape, input, terrain); };
         RenderTerrain(source, settings, *render, dress);
-        std::printf("%s: the rendered scene\n", render->c_str());
+        written.push_back(*render + ": the rendered scene");
     }
+    batch.Commit();
+    for (const std::string& line : written)
+        std::printf("%s\n", line.c_str());
     return 0;
 }
 

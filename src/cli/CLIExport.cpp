@@ -2,6 +2,7 @@
 
 #include "gdalio/GeoTIFFWriter.h"
 #include "gdalio/KVElevationFile.h"
+#include "platform/FileIO.h"
 
 #include <cstdio>
 #include <string>
@@ -42,6 +43,7 @@ int RunExport(const TArgs& args)
     if (files.size() != 2)
         throw EUsageError{"export needs a FILE and an OUT.tif"};
 
+    CheckWritablePlace(files[1]);
     TDEMArray dem;
     LoadElevationFile(files[0], dem, TerminalProgress("reading"));
     SaveGeoTIFFFile(dem, files[1], TerminalProgress("writing"));

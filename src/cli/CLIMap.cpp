@@ -87,6 +87,7 @@ int RunMap(const TArgs& args)
         options.Contoured = named.Contoured;
     }
 
+    CheckWritablePlace(files[1]);
     TDEMArray dem;
     LoadElevationFile(files[0], dem, TerminalProgress("reading"));
     TColorBar bar; // the map's bar: dc20, 19 even bands over the grid's range

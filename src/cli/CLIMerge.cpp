@@ -1,6 +1,8 @@
 #include "cli/CLICommon.h"
 
 #include "dem/KVDEMMerge.h"
+#include "platform/FileIO.h"
+
 #include <charconv>
 #include <cstdio>
 #include <unistd.h>
@@ -96,6 +98,7 @@ int RunMerge(const TArgs& args)
     if (!(pan >= 0.0 && pan <= 1.0))
         throw EUsageError{"--pan needs a number from 0 to 1"};
 
+    CheckWritablePlace(files[2]);
     std::string refusedQuestion;
     TMergeCallbacks callbacks;
     callbacks.Progress = ShowProgress;

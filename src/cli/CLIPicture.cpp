@@ -24,6 +24,7 @@ int RunPicture(const TArgs& args)
         throw EUsageError{"picture takes no option '" + split.Options.front().Name + "'"};
     if (split.Operands.size() != 2)
         throw EUsageError{"picture needs an IN picture and an OUT.png"};
+    CheckWritablePlace(split.Operands[1]);
     TBitmap bitmap;
     const TProgressProc report = TerminalProgress("decoding");
     LoadImageFile(bitmap, split.Operands[0], [&report](TProgressStage, int percent) {

@@ -22,7 +22,7 @@ void RenderTerrain(const TTerrainSource& source, const TTerrainSettings& setting
                    const std::filesystem::path& fileName, const TTerrainDressing& dress = {});
 
 struct TSpinMovie {
-    std::filesystem::path File; // .mp4: H.264, anything else: AVI with MS Video 1
+    std::filesystem::path File; // .avi: AVI with MS Video 1, .mp4: H.264
     int32_t Frames = 72;
     int32_t FramesPerSecond = 18;
     int32_t Width = 640;

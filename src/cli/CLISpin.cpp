@@ -4,6 +4,8 @@
 #include "cli/CLITerrainInput.h"
 #include "scenefiles/ModelExport.h"
 #include "cli/CLIRender.h"
+#include "capture/avilib.h"
+#include "platform/FileIO.h"
 
 #include <charconv>
 #include <cstdio>
@@ -19,7 +21,8 @@ const char* const SpinHelp =
     "the box (required then) is converted as \"convert\" does. Renders one full\n"
     "turn of the terrain about its vertical axis into a movie: N frames (default 72) at F\n"
     "frames per second (default 18), WxH pixels (default 640x480). OUT.avi is an AVI of MS\n"
-    "Video 1 frames at quality Q (0 to 10000, default 6500); OUT.mp4 is H.264. It needs a\n"
+    "Video 1 frames at quality Q (0 to 10000, default 6500); OUT.mp4 is H.264; other names are\n"
+    "refused. A movie cut short (an error, Ctrl-C, a timeout) leaves no file behind. It needs a\n"
     "display for OpenGL (xvfb-run will do). --drape IMAGE drapes a picture over the\n"
     "terrain as \"convert\" does.\n";
 
@@ -74,6 +77,10 @@ int RunSpin(const TArgs& args)
     if (split.Operands.size() != 2)
         throw EUsageError{"spin needs a FILE and an OUT"};
     movie.File = split.Operands[1];
+    // The movie's name and place are checked before the long work of drawing it.
+    if (MovieContainerOf(movie.File) == mcNone)
+        throw EUsageError{"OUT must end in .avi (MS Video 1) or .mp4 (H.264), found '" + movie.File.string() + "'"};
+    CheckWritablePlace(movie.File);
     const TModelFormat format = ModelFormatOf(split.Operands[0]);
     if (format == mfXML || format == mfX) {
         if (request.Box || request.Drape)

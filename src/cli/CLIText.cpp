@@ -1,62 +1,6 @@
 #include "cli/CLICommon.h"
 
-#include <cstdio>
 #include <cstring>
-
-namespace kv::cli {
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence starting at text[i] that encodes a printable
-// character (no C1 control), or 0.
-size_t PrintableUTF8Length(std::string_view text, size_t i)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                          : lead >= 0xF0 && lead <= 0xF4                                   ? 4
-                                                                                           : 0;
-    if (length == 0 || i + length > text.size())
-        return 0;
-    for (size_t k = 1; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-    // Overlong forms, surrogates and code points beyond U+10FFFF.
-    if ((lead == 0xE0 && byte(i + 1) < 0xA0) || (lead == 0xED && byte(i + 1) >= 0xA0) ||
-        (lead == 0xF0 && byte(i + 1) < 0x90) || (lead == 0xF4 && byte(i + 1) >= 0x90))
-        return 0;
-    // U+0080 to U+009F: the C1 controls, which some terminals obey.
-    if (lead == 0xC2 && byte(i + 1) <= 0x9F)
-        return 0;
-    return length;
-}
-
-} // namespace
-
-std::string TerminalSafe(std::string_view text)
-{
-    std::string safe;
-    safe.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            safe += text[i++];
-            continue;
-        }
-        if (const size_t length = c >= 0x80 ? PrintableUTF8Length(text, i) : 0; length > 0) {
-            safe.append(text.substr(i, length));
-            i += length;
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-        safe += escaped;
-        ++i;
-    }
-    return safe;
-}
-
-} // namespace kv::cli
 
 namespace kv::cli {
 

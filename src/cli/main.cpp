@@ -39,14 +39,15 @@ const char* const ToolHelp = "Usage: korvela3d-cli COMMAND [ARGUMENTS]\n"
                              "????CEL?.DDF module), *.dem as USGS DEM files (through GDAL when they are not),\n"
                              "all others through GDAL (band 1). Only regular files are read.\n"
                              "Errors are one line on stderr and exit with 1; a refused merge exits with 2. Control\n"
-                             "characters from files are shown escaped (\\x1b).\n"
+                             "characters from files are shown escaped (\\x1b), and so are the bidirectional\n"
+                             "controls of Unicode (\\u202e). A command that fails leaves no new file behind.\n"
                              "'korvela3d-cli COMMAND --help' describes one command.\n";
 
 // One line on stderr: a message never spans lines or moves the cursor, whatever bytes a
 // file put into it (they are shown escaped).
 void PrintError(const std::string& message)
 {
-    std::fprintf(stderr, "korvela3d-cli: %s\n", kv::cli::TerminalSafe(message).c_str());
+    std::fprintf(stderr, "korvela3d-cli: %s\n", kv::TerminalSafe(message).c_str());
 }
 
 // Exit code 0 when everything printed reached stdout; otherwise says why (a full disk, a

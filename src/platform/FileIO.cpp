@@ -1,11 +1,14 @@
 #include "platform/FileIO.h"
 
 #include "platform/KVError.h"
+#include "platform/OutputBatch.h"
+#include "platform/TempFileCleanup.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,16 +197,46 @@ std::vector<char> ReadWholeFile(const std::filesystem::path& fileName)
 
 void WriteFileAtomically(const std::filesystem::path& fileName, std::string_view contents)
 {
-    TAtomicFile file(fileName);
-    file.Write(contents);
-    file.Commit();
+    auto file = std::make_unique<TAtomicFile>(fileName);
+    file->Write(contents);
+    if (TOutputBatch* batch = TOutputBatch::Current()) {
+        batch->Hold(std::move(file));
+        return;
+    }
+    file->Commit();
+}
+
+void CheckWritablePlace(const std::filesystem::path& fileName)
+{
+    const auto fail = [&](const std::string& reason) {
+        throw EKorvelaError("Cannot write file " + fileName.string() + ": " + reason);
+    };
+    const std::filesystem::path target = FollowLinks(fileName);
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        fail(NotRegularText(info.st_mode));
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    if (::stat(folder.c_str(), &info) != 0) {
+        const int error = errno;
+        fail("the folder " + folder.string() + (error == ENOENT ? " does not exist" : ": " + ErrorText(error)));
+    }
+    if (!S_ISDIR(info.st_mode))
+        fail(folder.string() + " is not a folder");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        fail("the folder " + folder.string() + ": " + ErrorText(error));
+    }
 }
 
 TAtomicFile::TAtomicFile(const std::filesystem::path& fileName) : FileName_(fileName)
 {
     // A symbolic link stays a link: the file it points to receives the new contents, and the
     // temporary file is made beside that file so the rename stays within one file system.
-    Target_ = FollowLinks(fileName);
+    // Absolute names keep naming the same files should the working folder change meanwhile.
+    std::error_code absoluteError;
+    Target_ = std::filesystem::absolute(FollowLinks(fileName), absoluteError);
+    if (absoluteError)
+        Fail(absoluteError.value());
     struct stat old {};
     const bool exists = ::stat(Target_.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
@@ -213,6 +246,8 @@ TAtomicFile::TAtomicFile(const std::filesystem::path& fileName) : FileName_(file
     Fd_ = CreateTempBeside(Target_, Temp_, error);
     if (Fd_ < 0)
         Fail(error);
+    Pending_ = true;
+    CleanupHandle_ = RememberTempFile(Temp_);
     if (exists && (error = TakeOverOwnerAndMode(Fd_, old)) != 0) {
         Discard();
         Fail(error);
@@ -231,11 +266,14 @@ void TAtomicFile::Fail(int error) const
 
 void TAtomicFile::Discard()
 {
-    if (Fd_ < 0)
-        return;
-    ::close(Fd_);
+    if (Fd_ >= 0)
+        ::close(Fd_);
     Fd_ = -1;
-    ::unlink(Temp_.c_str());
+    if (Pending_)
+        ::unlink(Temp_.c_str());
+    Pending_ = false;
+    ForgetTempFile(CleanupHandle_);
+    CleanupHandle_ = -1;
 }
 
 void TAtomicFile::Write(std::string_view data)
@@ -264,21 +302,34 @@ void TAtomicFile::WriteAt(uint64_t offset, std::string_view data)
     Size_ = std::max<uint64_t>(Size_, offset + data.size());
 }
 
-void TAtomicFile::Commit()
+void TAtomicFile::Finish()
 {
-    if (Fd_ < 0)
+    if (!Pending_)
         Fail(EBADF);
+    if (Fd_ < 0)
+        return;
     int error = ::fsync(Fd_) != 0 ? errno : 0;
     const int closeError = ::close(Fd_) == 0 ? 0 : errno;
     Fd_ = -1;
     if (error == 0)
         error = closeError;
-    if (error == 0 && ::rename(Temp_.c_str(), Target_.c_str()) != 0)
-        error = errno;
     if (error != 0) {
-        ::unlink(Temp_.c_str());
+        Discard();
         Fail(error);
     }
+}
+
+void TAtomicFile::Commit()
+{
+    Finish();
+    if (::rename(Temp_.c_str(), Target_.c_str()) != 0) {
+        const int error = errno;
+        Discard();
+        Fail(error);
+    }
+    Pending_ = false;
+    ForgetTempFile(CleanupHandle_);
+    CleanupHandle_ = -1;
     if (const int flushError = FlushFolder(Target_.parent_path()); flushError != 0)
         throw EKorvelaError("The new contents of " + FileName_.string() +
                             " are in place but may not have reached the disk: " + ErrorText(flushError));

@@ -21,7 +21,8 @@ void RefuseIrregularFile(const std::filesystem::path& fileName);
 
 // Saves `contents` as `fileName` so that a failure never destroys the old file: the contents
 // go to a temporary file beside the target, are flushed to disk, and the temporary file is
-// renamed over the target; the folder is flushed after the rename.
+// renamed over the target; the folder is flushed after the rename. While a TOutputBatch is open
+// on the calling thread, the file waits in its temporary file until the batch commits.
 // - An existing target keeps its permission bits, and its owner and group where the system
 //   allows it. A new file gets the permissions new files get (0666 less the umask).
 // - A symbolic link stays a link: the file it finally points to receives the contents (the
@@ -34,10 +35,17 @@ void RefuseIrregularFile(const std::filesystem::path& fileName);
 // new contents are in place but may not have reached the disk.
 void WriteFileAtomically(const std::filesystem::path& fileName, std::string_view contents);
 
+// Throws the message a save of `fileName` would fail with, before anything is written: the
+// folder does not exist or cannot take new files, or the name (after its links) is a folder or
+// another file that is not a regular file. Commands check every place they write to first, so a
+// bad place costs no work and leaves nothing behind.
+void CheckWritablePlace(const std::filesystem::path& fileName);
+
 // The same safe save for contents that are written piece by piece (a movie that grows frame by
 // frame): the pieces go to the temporary file beside the target, and only Commit puts the file in
 // place. Destroying it without a successful Commit removes the temporary file, so the old file
-// stays as it was. Every failure throws EKorvelaError "Cannot write file <name>: <reason>".
+// stays as it was; so does the end of the program by a signal (TempFileCleanup). Every failure
+// throws EKorvelaError "Cannot write file <name>: <reason>".
 class TAtomicFile {
 public:
     // Creates the temporary file, with the rules of WriteFileAtomically for links and targets
@@ -53,10 +61,15 @@ public:
     void WriteAt(uint64_t offset, std::string_view data);
     // Bytes written so far.
     uint64_t Size() const { return Size_; }
-    // Flushes the file to disk and renames it over the target; nothing can be written after.
+    // Flushes the file to disk and closes it; nothing can be written after. The temporary file
+    // stays until Commit or Discard.
+    void Finish();
+    // Finishes the file and renames it over the target.
     void Commit();
     // Drops the temporary file now; the target is left as it was.
     void Discard();
+    // The file the contents finally replace (links followed), as an absolute name.
+    const std::filesystem::path& Target() const { return Target_; }
 
 private:
     [[noreturn]] void Fail(int error) const;
@@ -65,6 +78,8 @@ private:
     std::filesystem::path Target_;
     std::filesystem::path Temp_;
     int Fd_ = -1;
+    bool Pending_ = false; // the temporary file exists
+    int CleanupHandle_ = -1;
     uint64_t Size_ = 0;
 };
 

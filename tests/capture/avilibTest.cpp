@@ -195,6 +195,16 @@ TEST(VideoWriter, FailuresSayWhatFailedAndLeaveNoFile)
                         HasSubstr("No such file or directory"))));
         EXPECT_FALSE(writer.IsOpen());
     }
+    // Only the two kinds of movie it writes: a name asking for another gets no AVI under it.
+    for (const char* name : {"a.gif", "a.mov", "a"}) {
+        SCOPED_TRACE(name);
+        const std::string extension = std::filesystem::path(name).extension().string();
+        EXPECT_THAT([&] { writer.Open(Picture(16, 16, 0), dir / name); },
+                    ThrowsMessage<EKorvelaError>(testing::StrEq("Unable to create AVI file (\"" + extension +
+                                                       "\"): Unregistered File Type (movies are written as .avi "
+                                                       "(MS Video 1) or .mp4 (H.264))")));
+        EXPECT_FALSE(writer.IsOpen());
+    }
     EXPECT_THAT([&] { writer.Open(Picture(3, 40, 0), dir / "thin.avi"); },
                 ThrowsMessage<EKorvelaError>(StartsWith("Unable to create AVI stream: Bad size")));
 
