@@ -129,7 +129,7 @@ void ReadPCX(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgres
     claim.Decoded = uint64_t{lineBytes} * h.Height;
     claim.DataBytes = in.Remaining();
     claim.Ratio = h.Encoding == 1 ? 31.5 : 1; // a run byte pair stands for up to 63 bytes
-    claim.Data = "picture data";
+    claim.Data = h.Encoding == 1 ? "run-length data" : "pixel data";
     claim.Unit = "bytes of lines";
     CheckPictureClaim(name, claim, data.size());
     TBitmap picture(static_cast<int32_t>(h.Width), static_cast<int32_t>(h.Height), format);

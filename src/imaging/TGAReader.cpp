@@ -133,7 +133,6 @@ void ReadTGA(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgres
     claim.DataBytes = data.size();
     // A run packet of 1 + pixelBytes bytes repeats one pixel 128 times.
     claim.Ratio = h.RunLength() ? 128.0 * static_cast<double>(pixelBytes) / static_cast<double>(1 + pixelBytes) : 1;
-    claim.Data = "the file";
     claim.Unit = "bytes of pixels";
     CheckPictureClaim(name, claim, data.size());
     in.Take(h.IDLength, "the image identification");

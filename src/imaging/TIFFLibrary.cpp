@@ -147,7 +147,6 @@ void ReadTIFFWithLibrary(std::span<const uint8_t> data, TBitmap& bitmap, const T
     claim.Decoded = TIFFScanlineSize64(file.Tiff) * height;
     claim.DataBytes = data.size();
     claim.Ratio = MaxExpansion(compression, samplesPerPixel);
-    claim.Data = "the file";
     claim.Unit = "bytes of samples";
     CheckPictureClaim(name, claim, data.size());
 

@@ -310,6 +310,9 @@ void ReadTIFF(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgre
     TTIFFInfo info = ReadDirectory(file, directory);
     if (info.Tiled && info.StripCount == 0)
         throw ETIFFUnsupportedError(name + ": the picture is stored in tiles");
+    if (info.Compression != CompressionNone && info.Compression != CompressionLZW &&
+        info.Compression != CompressionPackBits)
+        throw ETIFFUnsupportedError(name + ": Unsupported Compression = " + std::to_string(info.Compression));
 
     const uint64_t bitsPerPixel = uint64_t{info.SamplesPerPixel} * info.BitsPerSample;
     if (bitsPerPixel == 1) {
@@ -335,7 +338,6 @@ void ReadTIFF(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgre
     claim.Decoded = rowBytes * info.Height;
     claim.DataBytes = data.size();
     claim.Ratio = MaxExpansion(info.Compression);
-    claim.Data = "the file";
     claim.Unit = "bytes of rows";
     CheckPictureClaim(name, claim, data.size());
 

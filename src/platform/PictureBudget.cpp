@@ -5,6 +5,20 @@
 
 namespace kv {
 
+namespace {
+
+// "1032", "31.5"
+std::string RatioText(double ratio)
+{
+    std::string text = std::to_string(ratio);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
 void CheckPictureClaim(const std::string& name, const TPictureClaim& claim, uint64_t fileBytes)
 {
     const std::string size = std::to_string(claim.Width) + " x " + std::to_string(claim.Height) + " pixels";
@@ -18,11 +32,12 @@ void CheckPictureClaim(const std::string& name, const TPictureClaim& claim, uint
     if (claim.Ratio > 0) {
         const long double fill = static_cast<long double>(claim.DataBytes) * claim.Ratio + PictureDataSlackBytes;
         if (static_cast<long double>(claim.Decoded) > fill)
-            throw EKorvelaError(name + ": a picture of " + size + " is far more than the " +
-                                std::to_string(claim.DataBytes) + " bytes of " + claim.Data +
-                                " in the file can fill: each makes at most " +
-                                std::to_string(static_cast<uint64_t>(claim.Ratio)) + " " + claim.Unit + ", " +
-                                std::to_string(claim.Decoded) +
+            throw EKorvelaError(name + ": a picture of " + size + " is far more than " +
+                                (claim.Data ? "the " + std::to_string(claim.DataBytes) + " bytes of " + claim.Data +
+                                                  " in the file"
+                                            : "the file's " + std::to_string(claim.DataBytes) + " bytes") +
+                                " can fill: each byte makes at most " + RatioText(claim.Ratio) + " " + claim.Unit +
+                                ", " + std::to_string(claim.Decoded) +
                                 " are needed; the file is damaged or built to exhaust memory");
     }
     const long double allowed = static_cast<long double>(PictureAllowanceBytes) +

@@ -37,7 +37,7 @@ struct TPictureClaim {
     uint64_t Decoded = 0;
     uint64_t DataBytes = 0;
     double Ratio = 0;
-    const char* Data = "picture data"; // what the compressed data is called ("LZW data")
+    const char* Data = nullptr;  // what the compressed data is called ("LZW data"); null: the whole file
     const char* Unit = "bytes";         // what Decoded counts
 };
 
