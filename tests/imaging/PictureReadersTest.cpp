@@ -223,6 +223,18 @@ TEST(LBMReader, BitPlanesThroughTheColourMap)
     EXPECT_EQ(bitmap.GetPixel(2, 1), clBlack);
 }
 
+// Bytes of the file that a message quotes cannot cut it short or reach the terminal raw.
+TEST(LBMReader, AChunkNameWithAZeroByteStaysWholeInTheMessage)
+{
+    TBytes form = {'F', 'O', 'R', 'M', 0, 0, 0, 40, 'I', 'L', 'B', 'M', 'A', 0, '\x1B', 'Z'};
+    PutBE(form, 100, 4); // more than is there
+    form.resize(form.size() + 10, 'x');
+    TBitmap bitmap;
+    EXPECT_THAT([&] { ReadLBM(form, bitmap, {}, "cut.lbm"); },
+                testing::ThrowsMessage<EKorvelaError>(testing::StrEq(
+                    "cut.lbm: the file ends at byte 30 inside the chunk \"A\\x00\\x1BZ\" (100 bytes needed from byte 20)")));
+}
+
 // Every prefix of a valid file of each format, in a buffer of exactly that size, loads or fails
 // with a message, never reading past its end; a hostile size is refused before allocation.
 TEST(PictureReaders, TruncatedFilesFailCleanlyAndHugeSizesAreRefused)
