@@ -45,7 +45,8 @@ void CheckPictureClaim(const std::string& name, const TPictureClaim& claim, uint
     if (static_cast<long double>(claim.MemoryBytes) > allowed)
         throw EKorvelaError(name + ": a picture of " + size + " needs " + std::to_string(claim.MemoryBytes) +
                             " bytes of memory, more than a file of " + std::to_string(fileBytes) +
-                            " bytes may take (64 MiB and " + std::to_string(PictureBytesPerFileByte) +
+                            " bytes may take (" + std::to_string(PictureAllowanceBytes >> 20) + " MiB and " +
+                            std::to_string(PictureBytesPerFileByte) +
                             " bytes for each byte of the file)");
     if (static_cast<long double>(claim.MemoryBytes) > static_cast<long double>(AvailableMemoryBytes()))
         throw EKorvelaError(name + ": a picture of " + size + " needs more memory than is available");

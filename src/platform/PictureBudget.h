@@ -7,7 +7,7 @@
 //   that claims a size its data cannot fill (a bomb) is refused instead of decoded;
 // - never more memory than PictureAllowanceBytes plus PictureBytesPerFileByte for each byte of
 //   the file, whatever the format, nor more than the machine has.
-// So a file of S bytes costs at most S (the file itself) + 64 MiB + 1032 S, and a file whose
+// So a file of S bytes costs at most S (the file itself) + 48 MiB + 1032 S, and a file whose
 // data is a bomb costs only its own bytes.
 
 #include <cstdint>
@@ -17,8 +17,9 @@ namespace kv {
 
 // 2^28 pixels (16384 x 16384): four times a 8K screen's 33 million, beyond any texture size.
 constexpr uint64_t MaxPicturePixels = uint64_t{1} << 28;
-// What any picture may take whatever its file's size.
-constexpr uint64_t PictureAllowanceBytes = uint64_t{64} << 20;
+// What any picture may take whatever its file's size: 48 MiB, so that a small file, the picture
+// and the decoder's own tables stay within 64 MiB all together.
+constexpr uint64_t PictureAllowanceBytes = uint64_t{48} << 20;
 // Deflate's ceiling: a 2-bit code repeats 258 bytes.
 constexpr uint64_t PictureBytesPerFileByte = 1032;
 // Decoded bytes any format may make of a few bytes (headers, tiny pictures).
