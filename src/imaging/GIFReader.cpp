@@ -1,7 +1,7 @@
 #include "imaging/GIFReader.h"
 
-#include "PictureSize.h"
 #include "platform/KVError.h"
+#include "platform/PictureBudget.h"
 
 #include <gif_lib.h>
 
@@ -13,8 +13,11 @@ namespace kv {
 
 namespace {
 
-// LZW with a full table repeats strings of up to 4096 bytes for every 12-bit code.
-constexpr uint64_t MaxExpansion = 2800;
+// LZW with a full table (GIF may keep using it) repeats strings of up to 4095 bytes for every
+// 12-bit code.
+constexpr double MaxExpansion = 2730;
+// Background around the first image that the logical screen may add without data of its own.
+constexpr uint64_t BackgroundPixels = uint64_t{1} << 24;
 
 struct TMemoryReader {
     std::span<const uint8_t> Data;
@@ -67,6 +70,18 @@ std::vector<TColor> PaletteOf(const ColorMapObject* map)
     return palette;
 }
 
+// The bytes of LZW data in the sub-blocks from `at` on (giflib stands right after the code size).
+uint64_t ImageDataBytes(std::span<const uint8_t> data, size_t at)
+{
+    uint64_t bytes = 0;
+    while (at < data.size() && data[at] != 0) {
+        const size_t block = data[at];
+        bytes += std::min(block, data.size() - at - 1);
+        at += block + 1;
+    }
+    return bytes;
+}
+
 // Rows of an interlaced image arrive in four passes.
 std::vector<int32_t> RowOrder(int32_t height, bool interlaced)
 {
@@ -117,11 +132,30 @@ void ReadGIF(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgres
         if (DGifGetImageDesc(gif) == GIF_ERROR)
             fail("the GIF picture is damaged");
         const GifImageDesc& image = gif->Image;
-        // The logical screen, grown to hold the image should the file understate it.
-        const int64_t width = std::max<int64_t>(gif->SWidth, int64_t{image.Left} + image.Width);
-        const int64_t height = std::max<int64_t>(gif->SHeight, int64_t{image.Top} + image.Height);
-        CheckPictureSize(name, static_cast<uint64_t>(width), static_cast<uint64_t>(height), 1, data.size(),
-                         MaxExpansion);
+        const uint64_t frameWidth = static_cast<uint64_t>(std::max(image.Width, 0));
+        const uint64_t frameHeight = static_cast<uint64_t>(std::max(image.Height, 0));
+        // The logical screen, grown to hold the image should the file understate it, when its
+        // background costs little; otherwise the picture is what the image covers, so a huge
+        // screen around a tiny image costs nothing.
+        const uint64_t screenWidth = std::max<int64_t>(gif->SWidth, int64_t{image.Left} + image.Width);
+        const uint64_t screenHeight = std::max<int64_t>(gif->SHeight, int64_t{image.Top} + image.Height);
+        const bool onScreen = static_cast<long double>(screenWidth) * screenHeight <=
+                              static_cast<long double>(frameWidth) * frameHeight + BackgroundPixels;
+        const uint64_t width = onScreen ? screenWidth : frameWidth;
+        const uint64_t height = onScreen ? screenHeight : frameHeight;
+        const int32_t left = onScreen ? image.Left : 0;
+        const int32_t top = onScreen ? image.Top : 0;
+        TPictureClaim claim;
+        claim.Width = width;
+        claim.Height = height;
+        claim.MemoryBytes = RowBytesFor(static_cast<int64_t>(std::min<uint64_t>(width, INT32_MAX)), pf8bit) * height +
+                            frameWidth + 4 * frameHeight;
+        claim.Decoded = frameWidth * frameHeight;
+        claim.DataBytes = ImageDataBytes(data, reader.Position);
+        claim.Ratio = MaxExpansion;
+        claim.Data = "LZW data";
+        claim.Unit = "pixels";
+        CheckPictureClaim(name, claim, data.size());
         TBitmap picture(static_cast<int32_t>(width), static_cast<int32_t>(height), pf8bit);
         picture.SetPalette(PaletteOf(image.ColorMap ? image.ColorMap : gif->SColorMap));
         const auto background = static_cast<uint8_t>(gif->SBackGroundColor);
@@ -136,7 +170,7 @@ void ReadGIF(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgres
             // A picture cut short keeps the rows it has.
             if (DGifGetLine(gif, line.data(), image.Width) == GIF_ERROR)
                 break;
-            std::memcpy(picture.ScanLine(image.Top + y) + image.Left, line.data(), line.size());
+            std::memcpy(picture.ScanLine(top + y) + left, line.data(), line.size());
             rows.RowDone();
         }
         bitmap = std::move(picture);

@@ -10,6 +10,7 @@
 #include "imaging/TIFFReader.h"
 #include "platform/BMPFile.h"
 #include "platform/FileIO.h"
+#include "platform/PictureBudget.h"
 #include "platform/TextCase.h"
 
 #include <vector>
@@ -62,7 +63,7 @@ void LoadImageData(TBitmap& bitmap, std::span<const uint8_t> data, const std::st
 
 void LoadImageFile(TBitmap& bitmap, const std::filesystem::path& fileName, const TImageProgress& progress)
 {
-    const std::vector<char> bytes = ReadWholeFile(fileName);
+    const std::vector<char> bytes = ReadWholeFile(fileName, MaxPictureFileBytes);
     LoadImageData(bitmap, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
                   fileName.filename().string(), progress);
 }

@@ -22,7 +22,9 @@ TPictureFormat PictureFormatOf(const std::filesystem::path& fileName);
 // Fills `bitmap` from the file by the format its extension selects. TIFFs the program's reader
 // does not support (other compressions, tiles) are read through libtiff instead. `progress`
 // receives the decoding's stages (not for bitmaps, which load at once). Throws EKorvelaError:
-// "Cannot open file <name>", or the decoder's message; the bitmap then keeps its picture.
+// "Cannot open file <name>: <why>" (ReadWholeFile's refusals: not a regular file, a system table,
+// more than MaxPictureFileBytes), or the decoder's message, sizes the file cannot back included
+// (platform/PictureBudget.h); the bitmap then keeps its picture.
 void LoadImageFile(TBitmap& bitmap, const std::filesystem::path& fileName, const TImageProgress& progress = {});
 
 // The same for a file held in memory; `name` gives the extension and the name errors show.

@@ -1,12 +1,13 @@
 #include "imaging/JPEGReader.h"
 
-#include "PictureSize.h"
 #include "platform/KVError.h"
+#include "platform/PictureBudget.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,9 @@ namespace kv {
 
 namespace {
 
-// A block of 8 x 8 pixels of one flat colour costs a few bits.
-constexpr uint64_t MaxExpansion = 2000;
+// Every 8 x 8 block of the most finely sampled component costs at least one bit of entropy-coded
+// data (its DC code in a progressive scan; two bits in a sequential one): 512 pixels a byte.
+constexpr double PixelsPerDataByte = 512;
 
 // libjpeg reports fatal errors through error_exit, which must not return. Exceptions may not
 // cross libjpeg's C frames, so the error jumps back to the one frame that called into it
@@ -40,7 +42,42 @@ struct THeader {
     JDIMENSION Height = 0;
     bool CMYK = false;  // CMYK or YCCK: decoded as CMYK
     bool Adobe = false; // Adobe writes CMYK inverted (255: no ink)
+    // The whole-picture coefficient buffer libjpeg keeps for progressive and multi-scan files.
+    uint64_t CoefficientBytes = 0;
 };
+
+// The entropy-coded bytes of all scans: what follows each SOS header up to the next marker
+// other than a restart (a 0xFF 0x00 pair is a stuffed 0xFF).
+uint64_t EntropyCodedBytes(std::span<const uint8_t> data)
+{
+    uint64_t total = 0;
+    size_t at = 2; // after SOI
+    while (at + 4 <= data.size()) {
+        if (data[at] != 0xFF) {
+            ++at;
+            continue;
+        }
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xD9)
+            break;
+        if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        const size_t length = (size_t{data[at + 2]} << 8) | data[at + 3];
+        at += 2 + length;
+        if (marker != 0xDA)
+            continue;
+        const size_t start = at;
+        while (at + 1 < data.size() &&
+               !(data[at] == 0xFF && data[at + 1] != 0 && !(data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7)))
+            ++at;
+        if (at + 1 >= data.size())
+            at = data.size();
+        total += at > start ? at - start : 0;
+    }
+    return total;
+}
 
 // Receives decoded rows; must not throw.
 class TRowSink {
@@ -54,7 +91,8 @@ protected:
 
 // Reads the header, and the rows into `sink` unless it is null. False with `errors.Message` set
 // when libjpeg failed.
-bool RunDecoder(std::span<const uint8_t> data, TJPEGErrors& errors, THeader& header, TRowSink* sink)
+bool RunDecoder(std::span<const uint8_t> data, TJPEGErrors& errors, THeader& header, TRowSink* sink,
+                long maxMemory)
 {
     jpeg_decompress_struct info;
     info.err = jpeg_std_error(&errors.Manager);
@@ -71,7 +109,17 @@ bool RunDecoder(std::span<const uint8_t> data, TJPEGErrors& errors, THeader& hea
     header.Height = info.image_height;
     header.CMYK = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     header.Adobe = info.saw_Adobe_marker != 0;
+    header.CoefficientBytes = 0;
+    if (info.progressive_mode || info.comps_in_scan < info.num_components)
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info& component = info.comp_info[c];
+            const auto roundUp = [](uint64_t n, uint64_t step) { return step > 0 ? (n + step - 1) / step * step : n; };
+            header.CoefficientBytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                                       roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+        }
     if (sink) {
+        // The claim checked before: libjpeg refuses whole-picture buffers beyond it.
+        info.mem->max_memory_to_use = maxMemory;
         info.out_color_space = header.CMYK ? JCS_CMYK : JCS_RGB;
         jpeg_start_decompress(&info);
         while (info.output_scanline < info.output_height) {
@@ -129,15 +177,26 @@ void ReadJPEG(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgre
 {
     TJPEGErrors errors{};
     THeader header;
-    if (!RunDecoder(data, errors, header, nullptr))
+    if (!RunDecoder(data, errors, header, nullptr, 0))
         throw EKorvelaError(name + ": not a readable JPEG picture (" + errors.Message + ")");
-    CheckPictureSize(name, header.Width, header.Height, 3, data.size(), MaxExpansion);
+    TPictureClaim claim;
+    claim.Width = header.Width;
+    claim.Height = header.Height;
+    claim.MemoryBytes = RowBytesFor(std::min<int64_t>(header.Width, INT32_MAX), pf24bit) * header.Height +
+                        4 * uint64_t{header.Width} + header.CoefficientBytes;
+    claim.Decoded = uint64_t{header.Width} * header.Height;
+    claim.DataBytes = EntropyCodedBytes(data);
+    claim.Ratio = PixelsPerDataByte;
+    claim.Data = "entropy-coded data";
+    claim.Unit = "pixels";
+    CheckPictureClaim(name, claim, data.size());
 
     TBitmap picture(static_cast<int32_t>(header.Width), static_cast<int32_t>(header.Height), pf24bit);
     TRowProgress rows(progress, header.Height);
     rows.Start();
     TBitmapSink sink(header, picture, rows);
-    if (!RunDecoder(data, errors, header, &sink))
+    const auto libraryMemory = static_cast<long>(header.CoefficientBytes + PictureAllowanceBytes);
+    if (!RunDecoder(data, errors, header, &sink, libraryMemory))
         throw EKorvelaError(name + ": the JPEG picture is damaged (" + errors.Message + ")");
     bitmap = std::move(picture);
     rows.End();

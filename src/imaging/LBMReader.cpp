@@ -2,7 +2,7 @@
 
 #include "PackBits.h"
 #include "PictureBytes.h"
-#include "PictureSize.h"
+#include "platform/PictureBudget.h"
 
 #include <algorithm>
 #include <optional>
@@ -31,6 +31,24 @@ struct TLBMFile {
     std::span<const uint8_t> Body;
 };
 
+// A chunk's four-letter name for messages: bytes that are not printable letters as \xNN, so a
+// zero byte cannot cut the message short.
+std::string ChunkName(std::span<const uint8_t> id)
+{
+    std::string text = "the chunk \"";
+    for (const uint8_t c : id) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            text += static_cast<char>(c);
+        } else {
+            const char* digits = "0123456789ABCDEF";
+            text += "\\x";
+            text += digits[c >> 4];
+            text += digits[c & 15];
+        }
+    }
+    return text + "\"";
+}
+
 TLBMFile ReadChunks(TPictureBytes& in)
 {
     TLBMFile file;
@@ -47,7 +65,8 @@ TLBMFile ReadChunks(TPictureBytes& in)
         const uint32_t size = in.U32BE("a chunk header");
         // The body may be cut short; every other chunk must be whole.
         const std::span<const uint8_t> bytes =
-            chunk == "BODY" ? in.Take(std::min<size_t>(size, in.Remaining()), "the body") : in.Take(size, chunk.c_str());
+            chunk == "BODY" ? in.Take(std::min<size_t>(size, in.Remaining()), "the body")
+                            : in.Take(size, ChunkName(id).c_str());
         if (size % 2 == 1 && in.Remaining() > 0)
             in.Take(1, "a pad byte");
         if (chunk == "BMHD") {
@@ -115,7 +134,16 @@ void ReadLBM(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgres
     const size_t planeBytes = file.Chunky ? (h.Width + 1u) & ~1u : ((h.Width + 15u) / 16u) * 2u;
     const size_t planes = file.Chunky ? 1 : h.Planes + (h.Masking == 1 ? 1u : 0u);
     const size_t rowBytes = planeBytes * planes;
-    CheckPictureSize(name, h.Width, h.Height, deep ? 3.0 : 1.0, data.size(), h.Compression == 1 ? 64 : 4);
+    TPictureClaim claim;
+    claim.Width = h.Width;
+    claim.Height = h.Height;
+    claim.MemoryBytes = RowBytesFor(h.Width, deep ? pf24bit : pf8bit) * h.Height + rowBytes;
+    claim.Decoded = uint64_t{rowBytes} * h.Height;
+    claim.DataBytes = file.Body.size();
+    claim.Ratio = h.Compression == 1 ? 64 : 1; // ByteRun1: two bytes repeat one byte 128 times
+    claim.Data = "BODY data";
+    claim.Unit = "bytes of rows";
+    CheckPictureClaim(name, claim, data.size());
     TBitmap picture(h.Width, h.Height, deep ? pf24bit : pf8bit);
     if (!deep)
         picture.SetPalette(PaletteOf(file));

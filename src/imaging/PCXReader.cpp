@@ -1,7 +1,7 @@
 #include "imaging/PCXReader.h"
 
 #include "PictureBytes.h"
-#include "PictureSize.h"
+#include "platform/PictureBudget.h"
 
 #include <algorithm>
 #include <vector>
@@ -122,9 +122,16 @@ void ReadPCX(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgres
     const TPCXHeader h = ReadHeader(in);
     const TPixelFormat format = FormatOf(h, name);
     const size_t lineBytes = size_t{h.BytesPerLine} * h.Planes;
-    // A run byte pair stands for up to 63 bytes.
-    CheckPictureSize(name, h.Width, h.Height, static_cast<double>(lineBytes) / h.Width, data.size(),
-                     h.Encoding == 1 ? 32 : 4);
+    TPictureClaim claim;
+    claim.Width = h.Width;
+    claim.Height = h.Height;
+    claim.MemoryBytes = RowBytesFor(h.Width, format) * h.Height + lineBytes;
+    claim.Decoded = uint64_t{lineBytes} * h.Height;
+    claim.DataBytes = in.Remaining();
+    claim.Ratio = h.Encoding == 1 ? 31.5 : 1; // a run byte pair stands for up to 63 bytes
+    claim.Data = h.Encoding == 1 ? "run-length data" : "pixel data";
+    claim.Unit = "bytes of lines";
+    CheckPictureClaim(name, claim, data.size());
     TBitmap picture(static_cast<int32_t>(h.Width), static_cast<int32_t>(h.Height), format);
     const std::vector<TColor> palette = PaletteOf(h, data);
     if (!palette.empty())

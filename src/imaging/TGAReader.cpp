@@ -1,7 +1,7 @@
 #include "imaging/TGAReader.h"
 
 #include "PictureBytes.h"
-#include "PictureSize.h"
+#include "platform/PictureBudget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,6 +80,43 @@ TPixelFormat FormatOf(const TTGAHeader& h, const std::string& name)
     }
 }
 
+// Bytes of pixels in file order, placed straight into the bitmap's rows by the vertical corner
+// order; bytes beyond the picture are dropped.
+class TRowFiller {
+public:
+    TRowFiller(TBitmap& picture, size_t rowBytes, bool topDown)
+        : Picture_(picture), RowBytes_(rowBytes), TopDown_(topDown)
+    {
+    }
+
+    bool Full() const { return Row_ >= static_cast<uint32_t>(Picture_.Height()); }
+    void Put(uint8_t value)
+    {
+        if (Full())
+            return;
+        if (!Line_)
+            Line_ = Picture_.ScanLine(RowOf(Row_));
+        Line_[Column_++] = value;
+        if (Column_ == RowBytes_) {
+            Column_ = 0;
+            ++Row_;
+            Line_ = nullptr;
+        }
+    }
+    int32_t RowOf(uint32_t fileRow) const
+    {
+        return static_cast<int32_t>(TopDown_ ? fileRow : Picture_.Height() - 1u - fileRow);
+    }
+
+private:
+    TBitmap& Picture_;
+    size_t RowBytes_;
+    bool TopDown_;
+    uint32_t Row_ = 0;
+    size_t Column_ = 0;
+    uint8_t* Line_ = nullptr;
+};
+
 } // namespace
 
 void ReadTGA(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgress& progress, const std::string& name)
@@ -88,8 +125,16 @@ void ReadTGA(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgres
     const TTGAHeader h = ReadHeader(in);
     const TPixelFormat format = FormatOf(h, name);
     const size_t pixelBytes = (h.PixelBits + 7u) / 8u;
-    // Runs of 128 pixels cost 1 + pixelBytes bytes.
-    CheckPictureSize(name, h.Width, h.Height, static_cast<double>(pixelBytes), data.size(), h.RunLength() ? 128 : 4);
+    TPictureClaim claim;
+    claim.Width = h.Width;
+    claim.Height = h.Height;
+    claim.MemoryBytes = RowBytesFor(h.Width, format) * h.Height;
+    claim.Decoded = uint64_t{h.Width} * h.Height * pixelBytes;
+    claim.DataBytes = data.size();
+    // A run packet of 1 + pixelBytes bytes repeats one pixel 128 times.
+    claim.Ratio = h.RunLength() ? 128.0 * static_cast<double>(pixelBytes) / static_cast<double>(1 + pixelBytes) : 1;
+    claim.Unit = "bytes of pixels";
+    CheckPictureClaim(name, claim, data.size());
     in.Take(h.IDLength, "the image identification");
 
     std::vector<TColor> palette;
@@ -116,49 +161,38 @@ void ReadTGA(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgres
     if (!palette.empty())
         picture.SetPalette(palette);
 
-    // Pixels in file order into a packed buffer, then rows placed by the corner order.
-    std::vector<uint8_t> pixels(size_t{h.Width} * h.Height * pixelBytes, 0);
+    const size_t rowBytes = size_t{h.Width} * pixelBytes;
+    TRowFiller filler(picture, rowBytes, h.TopDown());
     const std::span<const uint8_t> rest = in.Rest();
-    size_t at = 0;
-    size_t out = 0;
     if (!h.RunLength()) {
-        out = std::min(pixels.size(), rest.size());
-        std::memcpy(pixels.data(), rest.data(), out);
+        for (const uint8_t value : rest.first(std::min<size_t>(rest.size(), rowBytes * h.Height)))
+            filler.Put(value);
     } else {
-        while (out < pixels.size() && at < rest.size()) {
+        size_t at = 0;
+        while (!filler.Full() && at < rest.size()) {
             const uint8_t packet = rest[at++];
             const size_t count = (packet & 0x7Fu) + 1;
-            const size_t bytes = std::min(count * pixelBytes, pixels.size() - out);
-            if (packet & 0x80) {
-                if (rest.size() - at < pixelBytes)
-                    break;
-                for (size_t i = 0; i < bytes; ++i)
-                    pixels[out + i] = rest[at + i % pixelBytes];
-                at += pixelBytes;
-            } else {
-                const size_t available = std::min(bytes, rest.size() - at);
-                std::memcpy(pixels.data() + out, rest.data() + at, available);
-                at += count * pixelBytes;
-                if (available < bytes)
-                    break;
+            const size_t bytes = count * pixelBytes;
+            if (rest.size() - at < ((packet & 0x80) ? pixelBytes : bytes)) {
+                for (; at < rest.size() && !(packet & 0x80); ++at) // a literal packet cut short keeps its bytes
+                    filler.Put(rest[at]);
+                break;
             }
-            out += bytes;
+            for (size_t i = 0; i < bytes && !filler.Full(); ++i)
+                filler.Put(rest[at + ((packet & 0x80) ? i % pixelBytes : i)]);
+            at += (packet & 0x80) ? pixelBytes : bytes;
         }
     }
 
+    // The horizontal corner order and the 15-bit attribute bit, row by row.
     TRowProgress rows(progress, h.Height);
     rows.Start();
-    const size_t rowBytes = size_t{h.Width} * pixelBytes;
-    for (uint32_t fileRow = 0; fileRow < h.Height; ++fileRow) {
-        const auto y = static_cast<int32_t>(h.TopDown() ? fileRow : h.Height - 1u - fileRow);
+    for (int32_t y = 0; y < picture.Height(); ++y) {
         uint8_t* row = picture.ScanLine(y);
-        const uint8_t* source = pixels.data() + fileRow * rowBytes;
-        if (!h.RightToLeft()) {
-            std::memcpy(row, source, rowBytes);
-        } else {
-            for (size_t x = 0; x < h.Width; ++x)
-                std::memcpy(row + x * pixelBytes, source + (h.Width - 1 - x) * pixelBytes, pixelBytes);
-        }
+        if (h.RightToLeft())
+            for (size_t x = 0; x < h.Width / 2u; ++x)
+                std::swap_ranges(row + x * pixelBytes, row + (x + 1) * pixelBytes,
+                                 row + (h.Width - 1 - x) * pixelBytes);
         if (format == pf15bit) // the top bit is attribute (alpha), not colour
             for (size_t x = 0; x < h.Width; ++x)
                 row[2 * x + 1] &= 0x7F;

@@ -1,8 +1,8 @@
 #include "imaging/TIFFReader.h"
 
 #include "PackBits.h"
-#include "PictureSize.h"
 #include "TIFFLZW.h"
+#include "platform/PictureBudget.h"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +39,9 @@ struct TTIFFInfo {
 // Numbers of the file in its byte order, every read checked against the data.
 class TTIFFData {
 public:
-    TTIFFData(std::span<const uint8_t> data) : Data_(data) {}
+    TTIFFData(std::span<const uint8_t> data, const std::string& name) : Data_(data), Name_(name) {}
+
+    const std::string& Name() const { return Name_; }
 
     void SetBigEndian(bool big) { BigEndian_ = big; }
     bool BigEndian() const { return BigEndian_; }
@@ -68,11 +70,12 @@ private:
     void Need(uint64_t offset, uint64_t bytes, const char* what) const
     {
         if (offset + bytes > Data_.size())
-            throw EKorvelaError("Invalid TIF File: " + std::string(what) + " at byte " + std::to_string(offset) +
+            throw EKorvelaError(Name_ + ": Invalid TIF File: " + std::string(what) + " at byte " + std::to_string(offset) +
                                 " lies beyond the end of the file (" + std::to_string(Data_.size()) + " bytes)");
     }
 
     std::span<const uint8_t> Data_;
+    std::string Name_;
     bool BigEndian_ = false;
 };
 
@@ -127,7 +130,7 @@ TTIFFInfo ReadDirectory(const TTIFFData& file, uint32_t directory)
     return info;
 }
 
-TPixelFormat FormatFor(uint32_t bitsPerPixel)
+TPixelFormat FormatFor(uint32_t bitsPerPixel, const std::string& name, const TTIFFInfo& info, uint32_t directory)
 {
     switch (bitsPerPixel) {
     case 1: return pf1bit;
@@ -136,17 +139,20 @@ TPixelFormat FormatFor(uint32_t bitsPerPixel)
     case 16: return pf15bit;
     case 24: return pf24bit;
     case 32: return pf32bit;
-    default: throw EKorvelaError("Unsupported Bits/Pixel: " + std::to_string(bitsPerPixel));
+    default:
+        throw EKorvelaError(name + ": Unsupported Bits/Pixel: " + std::to_string(bitsPerPixel) + " (" +
+                            std::to_string(info.SamplesPerPixel) + " samples of " + std::to_string(info.BitsPerSample) +
+                            " bits, in the image directory at byte " + std::to_string(directory) + ")");
     }
 }
 
 // How many times its size a strip of this compression can at most expand to.
-uint64_t MaxExpansion(uint32_t compression)
+double MaxExpansion(uint32_t compression)
 {
     switch (compression) {
     case CompressionPackBits: return 64;  // two bytes repeat one byte 128 times
-    case CompressionLZW: return 1400;     // a 12-bit code stands for up to about 3800 bytes
-    default: return 4;                    // raw data, of which at least a quarter must be there
+    case CompressionLZW: return 2730;     // a 12-bit code of a full table stands for up to 4095 bytes
+    default: return 1;                    // raw data
     }
 }
 
@@ -204,10 +210,11 @@ public:
         const std::span<const uint8_t> data = File_.From(offset);
         switch (Info_.Compression) {
         case CompressionNone: return Raw(data, rows);
-        case CompressionLZW: return LZW(data, rows);
+        case CompressionLZW: return LZW(data, offset, rows);
         case CompressionPackBits: return PackBits(data, rows);
         default:
-            throw ETIFFUnsupportedError("Unsupported Compression = " + std::to_string(Info_.Compression));
+            throw ETIFFUnsupportedError(File_.Name() + ": Unsupported Compression = " +
+                                        std::to_string(Info_.Compression));
         }
     }
 
@@ -235,14 +242,26 @@ private:
         return true;
     }
 
-    bool LZW(std::span<const uint8_t> data, uint32_t rows)
+    bool LZW(std::span<const uint8_t> data, uint64_t offset, uint32_t rows)
     {
         rows = std::min(rows, Info_.Height - NextRow_);
-        std::vector<uint8_t> strip(static_cast<size_t>(rows) * RowBytes_, 0);
-        DecodeTIFFLZW(data, strip);
+        if (rows == 0)
+            return true;
+        // Rows the bitmap holds without padding are decoded in place; others go through a buffer
+        // of the strip.
+        const bool inPlace = RowBytes_ == Picture_.RowBytes();
+        std::vector<uint8_t> buffer(inPlace ? 0 : static_cast<size_t>(rows) * RowBytes_, 0);
+        const std::span<uint8_t> strip =
+            inPlace ? std::span<uint8_t>(NextRow(), static_cast<size_t>(rows) * RowBytes_) : std::span<uint8_t>(buffer);
+        try {
+            DecodeTIFFLZW(data, strip);
+        } catch (const EKorvelaError& error) {
+            throw EKorvelaError(File_.Name() + ": " + error.what() + " in the strip at byte " + std::to_string(offset));
+        }
         for (uint32_t r = 0; r < rows; ++r) {
             uint8_t* row = NextRow();
-            std::copy_n(strip.data() + static_cast<size_t>(r) * RowBytes_, RowBytes_, row);
+            if (!inPlace)
+                std::copy_n(strip.data() + static_cast<size_t>(r) * RowBytes_, RowBytes_, row);
             RowDone(row);
         }
         return true;
@@ -275,20 +294,25 @@ private:
 
 void ReadTIFF(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgress& progress, const std::string& name)
 {
-    TTIFFData file(data);
+    TTIFFData file(data, name);
     if (data.size() < 8)
-        throw EKorvelaError("Invalid TIF File");
+        throw EKorvelaError(name + ": Invalid TIF File: it has " + std::to_string(data.size()) +
+                            " bytes, fewer than the 8 of a TIFF header");
     const uint16_t mark = static_cast<uint16_t>(data[0] | (data[1] << 8));
     file.SetBigEndian(mark == 0x4D4D);
     const uint16_t version = file.U16(2, "the version");
     if (mark != 0x4949 && mark != 0x4D4D && version != 42)
-        throw EKorvelaError("Invalid TIF File");
+        throw EKorvelaError(name + ": Invalid TIF File: bytes 0 and 1 are neither \"II\" nor \"MM\" and the version at byte 2 is " +
+                            std::to_string(version) + ", not 42");
     const uint32_t directory = file.U32(4, "the first directory offset");
     if (directory == 0)
-        return;
+        throw EKorvelaError(name + ": no image: the offset of the first image directory (byte 4) is 0");
     TTIFFInfo info = ReadDirectory(file, directory);
     if (info.Tiled && info.StripCount == 0)
         throw ETIFFUnsupportedError(name + ": the picture is stored in tiles");
+    if (info.Compression != CompressionNone && info.Compression != CompressionLZW &&
+        info.Compression != CompressionPackBits)
+        throw ETIFFUnsupportedError(name + ": Unsupported Compression = " + std::to_string(info.Compression));
 
     const uint64_t bitsPerPixel = uint64_t{info.SamplesPerPixel} * info.BitsPerSample;
     if (bitsPerPixel == 1) {
@@ -296,12 +320,26 @@ void ReadTIFF(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgre
         info.Palette[0] = whiteIsZero ? clWhite : clBlack;
         info.Palette[1] = whiteIsZero ? clBlack : clWhite;
     }
-    const TPixelFormat format = FormatFor(bitsPerPixel > 32 ? 0 : static_cast<uint32_t>(bitsPerPixel));
+    const TPixelFormat format =
+        FormatFor(bitsPerPixel > 32 ? 0 : static_cast<uint32_t>(bitsPerPixel), name, info, directory);
     if (info.Width == 0 || info.Height == 0)
-        throw EKorvelaError("Width or Height is Zero");
-    CheckPictureSize(name, info.Width, info.Height, static_cast<double>(bitsPerPixel) / 8.0, data.size(),
-                     MaxExpansion(info.Compression));
+        throw EKorvelaError(name + ": Width or Height is Zero (" + std::to_string(info.Width) + " x " +
+                            std::to_string(info.Height) + " pixels in the image directory at byte " +
+                            std::to_string(directory) + ")");
     const uint64_t rowBytes = (uint64_t{info.Width} * bitsPerPixel + 7) / 8;
+    const uint64_t pictureBytes = RowBytesFor(info.Width, format) * info.Height;
+    const uint64_t stripRows = info.HaveRowsPerStrip && info.RowsPerStrip > 0 ? info.RowsPerStrip : info.Height;
+    TPictureClaim claim;
+    claim.Width = info.Width;
+    claim.Height = info.Height;
+    // An LZW strip whose rows the bitmap pads goes through a buffer of its own.
+    const bool stripBuffer = info.Compression == CompressionLZW && rowBytes != RowBytesFor(info.Width, format);
+    claim.MemoryBytes = pictureBytes + (stripBuffer ? std::min<uint64_t>(stripRows, info.Height) * rowBytes : 0);
+    claim.Decoded = rowBytes * info.Height;
+    claim.DataBytes = data.size();
+    claim.Ratio = MaxExpansion(info.Compression);
+    claim.Unit = "bytes of rows";
+    CheckPictureClaim(name, claim, data.size());
 
     TBitmap picture(static_cast<int32_t>(info.Width), static_cast<int32_t>(info.Height), format);
     if (bitsPerPixel <= 8)

@@ -23,12 +23,13 @@ public:
     using EKorvelaError::EKorvelaError;
 };
 
-// Reads the TIFF held in `data` into `bitmap`. A file whose first directory offset is 0 leaves
-// the bitmap as it was. Throws EKorvelaError with the texts "Invalid TIF File", "Unsupported
-// Bits/Pixel: N", "Width or Height is Zero", "Invalid LZW Code", ETIFFUnsupportedError for
-// "Unsupported Compression = N" and tiled images, and an EKorvelaError naming `name` when the
-// picture would need far more memory than the file could fill. On any error the bitmap keeps its
-// picture. Image data cut short ends the decoding quietly: rows not decoded stay 0.
+// Reads the TIFF held in `data` into `bitmap`. Every message starts with `name`: "Invalid TIF
+// File: ..." with the byte, "no image" when the file has no image directory, "Unsupported
+// Bits/Pixel: N", "Width or Height is Zero", "Invalid LZW Code in the strip at byte N",
+// ETIFFUnsupportedError for "Unsupported Compression = N" and tiled images, and the picture
+// budget's messages (platform/PictureBudget.h) for sizes the file cannot back. On any error the
+// bitmap keeps its picture. Image data cut short ends the decoding quietly: rows not decoded
+// stay 0.
 void ReadTIFF(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgress& progress = {},
               const std::string& name = "TIFF file");
 

@@ -3,6 +3,7 @@
 #include "BMPRunLength.h"
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
+#include "platform/PictureBudget.h"
 
 #include <algorithm>
 #include <bit>
@@ -219,13 +220,15 @@ TBitmap LoadBMPStream(std::span<const char> data, const std::string& name)
         // even when a writer declared too few bytes.
         in.Need(pixelOffset, imageBytes, "pixel data");
         const uint64_t codeBytes = available;
-        // Codes cover at most 255 pixels per two bytes unless they skip; a bitmap far larger than
-        // its codes could fill is refused before its memory is taken.
-        const TUWide pixelBytes = rowBytes * TUWide(height);
-        if (pixelBytes > TUWide(1024 * 1024) + TUWide(codeBytes) * 256)
+        // Codes cover at most 255 pixels per two bytes; a bitmap far larger than its codes could
+        // fill (the rest skipped by moves and early ends) is refused before its memory is taken.
+        if (TUWide(width) * TUWide(height) > TUWide(PictureDataSlackBytes) + TUWide(codeBytes) * 255 / 2)
             in.Fail("the " + std::to_string(codeBytes) + " bytes of run-length data at byte " +
                     std::to_string(pixelOffset) + " are too few for a bitmap of " + std::to_string(width) + " by " +
                     std::to_string(height) + " pixels");
+        CheckPictureClaim(name, {.Width = uint64_t(width), .Height = uint64_t(height),
+                                 .MemoryBytes = uint64_t(rowBytes) * uint64_t(height)},
+                          in.Size());
         TBitmap bitmap(int32_t(width), int32_t(height), FormatOfDepth(bits));
         bitmap.SetPalette(std::move(palette));
         DecodeBMPRunLength(in.Bytes(pixelOffset, codeBytes), pixelOffset, name, compression == biRLE4, bitmap);
@@ -233,6 +236,9 @@ TBitmap LoadBMPStream(std::span<const char> data, const std::string& name)
     }
 
     in.Need(pixelOffset, rowBytes * TUWide(height), "pixel data");
+    CheckPictureClaim(name, {.Width = uint64_t(width), .Height = uint64_t(height),
+                             .MemoryBytes = uint64_t(rowBytes * TUWide(height))},
+                      in.Size());
     const TChannel red(masks[0]), green(masks[1]), blue(masks[2]);
     const bool plain = (bits == 16 && masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F) ||
                        (bits == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF) ||
@@ -266,7 +272,7 @@ TBitmap LoadBMPStream(std::span<const char> data, const std::string& name)
 
 TBitmap LoadBMPFile(const std::filesystem::path& fileName)
 {
-    const std::vector<char> data = ReadWholeFile(fileName);
+    const std::vector<char> data = ReadWholeFile(fileName, MaxPictureFileBytes);
     return LoadBMPStream(data, fileName.filename().string());
 }
 

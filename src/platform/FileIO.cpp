@@ -1,6 +1,7 @@
 #include "platform/FileIO.h"
 
 #include "platform/KVError.h"
+#include "platform/MemoryStatus.h"
 #include "platform/OutputBatch.h"
 #include "platform/TempFileCleanup.h"
 
@@ -8,9 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <memory>
 #include <random>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace kv {
@@ -36,6 +39,29 @@ std::string NotRegularText(mode_t mode)
                        : S_ISSOCK(mode)                 ? "a socket"
                                                         : nullptr;
     return kind ? std::string("it is ") + kind + ", not a regular file" : "it is not a regular file";
+}
+
+// The system's own tables shown as files (processes, devices, kernel state): their sizes say
+// nothing about what they hold (0 for most, terabytes for a process's page map), so nothing can
+// check what reading them would cost.
+bool OnSystemTableFileSystem(int fd)
+{
+    struct statfs system {};
+    if (::fstatfs(fd, &system) != 0)
+        return false;
+    switch (static_cast<unsigned long>(system.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC: return true;
+    default: return false;
+    }
 }
 
 // Closes a descriptor once, whatever happens.
@@ -153,6 +179,11 @@ std::string CannotOpenMessage(const std::filesystem::path& fileName)
     return "Cannot open file " + fileName.string();
 }
 
+std::string CannotOpenMessage(const std::filesystem::path& fileName, int error)
+{
+    return CannotOpenMessage(fileName) + ": " + ErrorText(error);
+}
+
 void RefuseIrregularFile(const std::filesystem::path& fileName)
 {
     struct stat info {};
@@ -160,7 +191,7 @@ void RefuseIrregularFile(const std::filesystem::path& fileName)
         throw EKorvelaError(CannotOpenMessage(fileName) + ": " + NotRegularText(info.st_mode));
 }
 
-std::vector<char> ReadWholeFile(const std::filesystem::path& fileName)
+std::vector<char> ReadWholeFile(const std::filesystem::path& fileName, uint64_t maxBytes)
 {
     // Refuse what is not a regular file before opening it: opening a pipe waits for a writer.
     RefuseIrregularFile(fileName);
@@ -169,29 +200,42 @@ std::vector<char> ReadWholeFile(const std::filesystem::path& fileName)
     // was opened.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw EKorvelaError(CannotOpenMessage(fileName));
+        throw EKorvelaError(CannotOpenMessage(fileName, errno));
     TFileDescriptor file(fd);
     if (::fstat(file.Get(), &info) != 0)
-        throw EKorvelaError(CannotOpenMessage(fileName));
+        throw EKorvelaError(CannotOpenMessage(fileName, errno));
     if (!S_ISREG(info.st_mode))
         throw EKorvelaError(CannotOpenMessage(fileName) + ": " + NotRegularText(info.st_mode));
+    if (OnSystemTableFileSystem(file.Get()))
+        throw EKorvelaError(CannotOpenMessage(fileName) +
+                            ": it is one of the system's tables (/proc, /sys), whose size says nothing about what "
+                            "reading it would cost");
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size > maxBytes)
+        throw EKorvelaError(CannotOpenMessage(fileName) + ": its " + std::to_string(size) + " bytes are more than the " +
+                            std::to_string(maxBytes) + " bytes this reader can use");
+    if (size > AvailableMemoryBytes())
+        throw EKorvelaError(CannotOpenMessage(fileName) + ": its " + std::to_string(size) +
+                            " bytes are more than the available memory");
 
-    // Read to the end, also when the file changed size since fstat.
-    std::vector<char> data(static_cast<size_t>(info.st_size));
-    size_t size = 0;
-    for (;;) {
-        if (size == data.size())
-            data.resize(data.size() + 65536);
-        const ssize_t n = ::read(file.Get(), data.data() + size, data.size() - size);
+    // Exactly the size stat gave, then one byte more to make sure the file holds no more than
+    // that: a file that does is not what its size vouched for.
+    std::vector<char> data(static_cast<size_t>(size) + 1);
+    size_t filled = 0;
+    while (filled < data.size()) {
+        const ssize_t n = ::read(file.Get(), data.data() + filled, data.size() - filled);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw EKorvelaError(CannotOpenMessage(fileName));
+            throw EKorvelaError(CannotOpenMessage(fileName, errno));
         if (n == 0)
             break;
-        size += static_cast<size_t>(n);
+        filled += static_cast<size_t>(n);
     }
-    data.resize(size);
+    if (filled > size)
+        throw EKorvelaError(CannotOpenMessage(fileName) + ": it holds more than the " + std::to_string(size) +
+                            " bytes its size says (a system file, or a file still being written)");
+    data.resize(filled); // a file cut short meanwhile gives what it still has
     return data;
 }
 

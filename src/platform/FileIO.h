@@ -9,11 +9,14 @@
 
 namespace kv {
 
-// Reads the whole file into memory. Only regular files are read: a folder, pipe, device or
-// socket is refused at once ("Cannot open file <name>: it is a pipe, not a regular file"),
-// never waited on. Throws EKorvelaError "Cannot open file <name>" when it cannot be opened
-// or read.
-std::vector<char> ReadWholeFile(const std::filesystem::path& fileName);
+// Reads the whole file into memory. Only regular files whose size vouches for their contents are
+// read, each refused at once, before reading, with "Cannot open file <name>: <why>":
+// - a folder, pipe, device or socket ("it is a pipe, not a regular file"), never waited on;
+// - a file of the system's tables (/proc, /sys and their kind), whose size is 0 or fiction;
+// - a file of more than `maxBytes` bytes (what the reader can use) or than the available memory;
+// - a file that turns out to hold more than its size said.
+// When the file cannot be opened or read, the reason is the system's ("Permission denied").
+std::vector<char> ReadWholeFile(const std::filesystem::path& fileName, uint64_t maxBytes = UINT64_MAX);
 
 // Throws the message ReadWholeFile gives when `fileName` exists and is not a regular file (a
 // folder, pipe, device or socket), for readers that open files by other means (libraries).
@@ -83,7 +86,9 @@ private:
     uint64_t Size_ = 0;
 };
 
-// The message every reader uses when a file cannot be opened.
+// The message every reader uses when a file cannot be opened: "Cannot open file <name>", and
+// with an error number, the system's reason ("Cannot open file x.png: Permission denied").
 std::string CannotOpenMessage(const std::filesystem::path& fileName);
+std::string CannotOpenMessage(const std::filesystem::path& fileName, int error);
 
 } // namespace kv

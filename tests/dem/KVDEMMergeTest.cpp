@@ -346,7 +346,8 @@ TEST(MergeFiles, RefusalAndFailureLeaveAnExistingOutputUntouched)
         MergeWestEast(dir / "w.dem", dir / "missing.dem", dir / "out.dem", 0.5, AnswerYes());
         ADD_FAILURE() << "a missing input merged";
     } catch (const EKorvelaError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open file " + (dir / "missing.dem").string());
+        EXPECT_EQ(std::string(error.what()), "Cannot open file " + (dir / "missing.dem").string() +
+                                                 ": No such file or directory");
     }
     EXPECT_EQ(test::ReadFileText(dir / "out.dem"), "previous result");
 

@@ -223,6 +223,18 @@ TEST(LBMReader, BitPlanesThroughTheColourMap)
     EXPECT_EQ(bitmap.GetPixel(2, 1), clBlack);
 }
 
+// Bytes of the file that a message quotes cannot cut it short or reach the terminal raw.
+TEST(LBMReader, AChunkNameWithAZeroByteStaysWholeInTheMessage)
+{
+    TBytes form = {'F', 'O', 'R', 'M', 0, 0, 0, 40, 'I', 'L', 'B', 'M', 'A', 0, '\x1B', 'Z'};
+    PutBE(form, 100, 4); // more than is there
+    form.resize(form.size() + 10, 'x');
+    TBitmap bitmap;
+    EXPECT_THAT([&] { ReadLBM(form, bitmap, {}, "cut.lbm"); },
+                testing::ThrowsMessage<EKorvelaError>(testing::StrEq(
+                    "cut.lbm: the file ends at byte 30 inside the chunk \"A\\x00\\x1BZ\" (100 bytes needed from byte 20)")));
+}
+
 // Every prefix of a valid file of each format, in a buffer of exactly that size, loads or fails
 // with a message, never reading past its end; a hostile size is refused before allocation.
 TEST(PictureReaders, TruncatedFilesFailCleanlyAndHugeSizesAreRefused)
@@ -240,7 +252,8 @@ TEST(PictureReaders, TruncatedFilesFailCleanlyAndHugeSizesAreRefused)
         {"png", test::WritePNG(5, 3, true, Positions(true)),
          [](auto d, auto& b) { ReadPNG(d, b); }, 18, true},
         {"jpeg", test::WriteJPEG(5, 3, Positions(false)), [](auto d, auto& b) { ReadJPEG(d, b); }, 0, false},
-        {"gif", test::WriteGIF(3, 11, TBytes(33, 1), true), [](auto d, auto& b) { ReadGIF(d, b); }, 6, false},
+        // The image's own size (after the 13-byte header and the 12-byte colour table).
+        {"gif", test::WriteGIF(3, 11, TBytes(33, 1), true), [](auto d, auto& b) { ReadGIF(d, b); }, 30, false},
         {"tga", tga, [](auto d, auto& b) { ReadTGA(d, b); }, 12, false},
     };
     for (const Case& c : cases) {
@@ -263,9 +276,8 @@ TEST(PictureReaders, TruncatedFilesFailCleanlyAndHugeSizesAreRefused)
             c.read(huge, bitmap);
             ADD_FAILURE() << "loaded a picture of " << bitmap.Width() << " x " << bitmap.Height();
         } catch (const EKorvelaError& e) {
-            EXPECT_TRUE(std::string(e.what()).find("far more than") != std::string::npos ||
-                        std::string(e.what()).find("not a readable") != std::string::npos)
-                << e.what();
+            EXPECT_THAT(e.what(), testing::AnyOf(testing::HasSubstr("far more than"), testing::HasSubstr("not a readable"),
+                                                 testing::HasSubstr("more than the 268435456 pixels")));
         }
     }
 }

@@ -159,9 +159,11 @@ void PatchEntry(TBytes& bytes, uint16_t tag, uint32_t value)
 
 TEST(TIFFReader, HeaderRulesAndMessages)
 {
-    // A first directory offset of 0 leaves the picture as it was, without an error.
+    // A file without an image directory holds no picture: refused, and the bitmap keeps its own.
     TBitmap kept(2, 2);
-    ReadTIFF(HandMade({'I', 'I', 42, 0, 0, 0, 0, 0}), kept);
+    EXPECT_THAT([&] { ReadTIFF(HandMade({'I', 'I', 42, 0, 0, 0, 0, 0}), kept, {}, "empty.tif"); },
+                ::testing::ThrowsMessage<EKorvelaError>(
+                    ::testing::StrEq("empty.tif: no image: the offset of the first image directory (byte 4) is 0")));
     EXPECT_EQ(kept.Width(), 2);
 
     TTIFFFixture fixture;
@@ -175,12 +177,14 @@ TEST(TIFFReader, HeaderRulesAndMessages)
     TBytes bad = WriteTIFF(fixture);
     bad[0] = 'X';
     bad[2] = 43;
-    EXPECT_EQ(Failure(bad), "Invalid TIF File");
+    EXPECT_EQ(Failure(bad), "TIFF file: Invalid TIF File: bytes 0 and 1 are neither \"II\" nor \"MM\" and the "
+                            "version at byte 2 is 43, not 42");
 
     TTIFFFixture twelve = fixture;
     twelve.BitsPerSample = 12;
     twelve.Pixels = Ramp(18);
-    EXPECT_EQ(Failure(WriteTIFF(twelve)), "Unsupported Bits/Pixel: 12");
+    EXPECT_THAT(Failure(WriteTIFF(twelve)), ::testing::MatchesRegex("TIFF file: Unsupported Bits/Pixel: 12 \\(1 samples "
+                                                                    "of 12 bits, in the image directory at byte [0-9]+\\)"));
     TBytes compression7 = WriteTIFF(fixture);
     PatchEntry(compression7, 259, 7);
     try {
@@ -188,11 +192,12 @@ TEST(TIFFReader, HeaderRulesAndMessages)
         ReadTIFF(compression7, bitmap);
         ADD_FAILURE() << "read";
     } catch (const ETIFFUnsupportedError& e) {
-        EXPECT_STREQ(e.what(), "Unsupported Compression = 7");
+        EXPECT_STREQ(e.what(), "TIFF file: Unsupported Compression = 7");
     }
     TBytes zeroWidth = WriteTIFF(fixture);
     PatchEntry(zeroWidth, 256, 0);
-    EXPECT_EQ(Failure(zeroWidth), "Width or Height is Zero");
+    EXPECT_THAT(Failure(zeroWidth), ::testing::StartsWith("TIFF file: Width or Height is Zero (0 x 3 pixels in the "
+                                                         "image directory at byte "));
 }
 
 // Deflate and tiles are left to libtiff: the user still gets the picture.
@@ -245,8 +250,11 @@ TEST(TIFFReader, HugeDeclaredPicturesAreRefusedBeforeAllocating)
     fixture.Pixels = Ramp(12);
     TBytes bytes = WriteTIFF(fixture);
     PatchEntry(bytes, 256, 60000);
+    PatchEntry(bytes, 257, 4000);
+    EXPECT_THAT(Failure(bytes), ::testing::HasSubstr("TIFF file: a picture of 60000 x 4000 pixels is far more than"));
     PatchEntry(bytes, 257, 60000);
-    EXPECT_THAT(Failure(bytes), ::testing::HasSubstr("a picture of 60000 x 60000 pixels needs 3600000000 bytes"));
+    EXPECT_THAT(Failure(bytes), ::testing::HasSubstr("TIFF file: a picture of 60000 x 60000 pixels is more than the "
+                                                     "268435456 pixels"));
 }
 
 } // namespace

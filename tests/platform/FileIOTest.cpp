@@ -236,5 +236,40 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFileAtOnce)
     EXPECT_EQ(std::string(data.begin(), data.end()), "contents");
 }
 
+// Files whose size cannot vouch for what reading them costs, or that are more than the reader
+// can use, are refused before anything is read; a file that cannot be opened says why.
+TEST(ReadWholeFile, RefusesWhatItsSizeCannotVouchForAndSaysWhy)
+{
+    TTempDir dir;
+    WriteFileText(dir / "eight.png", "01234567");
+    const struct {
+        const char* name;
+        fs::path file;
+        uint64_t maxBytes;
+        std::string message;
+    } cases[] = {
+        {"a process's page map (terabytes)", "/proc/self/pagemap", UINT64_MAX,
+         "Cannot open file /proc/self/pagemap: it is one of the system's tables (/proc, /sys), whose size says nothing "
+         "about what reading it would cost"},
+        {"a table of size 0", "/proc/self/status", UINT64_MAX, "Cannot open file /proc/self/status: it is one of"},
+        {"a kernel setting", "/sys/kernel/mm/transparent_hugepage/enabled", UINT64_MAX, ": it is one of the system's"},
+        {"more than the reader uses", dir / "eight.png", 7,
+         "Cannot open file " + (dir / "eight.png").string() + ": its 8 bytes are more than the 7 bytes this reader "
+                                                              "can use"},
+        {"missing", dir / "missing.png", UINT64_MAX,
+         "Cannot open file " + (dir / "missing.png").string() + ": No such file or directory"},
+        {"below a file", dir / "eight.png" / "x.png", UINT64_MAX,
+         "Cannot open file " + (dir / "eight.png" / "x.png").string() + ": Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!fs::exists(c.file) && c.file.string().starts_with("/sys"))
+            continue; // no sysfs in this container
+        EXPECT_THAT([&] { ReadWholeFile(c.file, c.maxBytes); },
+                    ::testing::ThrowsMessage<EKorvelaError>(HasSubstr(c.message)));
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "eight.png", 8).size(), 8u);
+}
+
 } // namespace
 } // namespace kv
