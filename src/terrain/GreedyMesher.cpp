@@ -1,0 +1,222 @@
+#include "GreedyMesher.h"
+
+#include "RowError.h"
+#include "TriangleRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kv::detail {
+
+TGridFacts ExamineGrid(const TElevationGridView& grid)
+{
+    TGridFacts facts;
+    float largest = 1.0f;
+    const size_t count = size_t(grid.CellCount());
+    for (size_t i = 0; i < count; ++i) {
+        const float value = grid.Cells[i];
+        if (grid.IsVoid(value))
+            facts.HasVoids = true;
+        else
+            largest = std::max(largest, std::fabs(value));
+    }
+    facts.Negligible = double(largest) * 0x1p-30;
+    facts.FloatMargin = double(largest) * 0x1p-20;
+    return facts;
+}
+
+TGreedyMesher::TGreedyMesher(const TElevationGridView& grid, const TGridFacts& facts, int32_t x0, int32_t x1,
+                             const std::vector<int32_t>* westSeam, const std::vector<int32_t>* eastSeam,
+                             size_t expectedTriangles)
+    : Grid_(grid), Facts_(facts)
+{
+    Mesh_.Reserve(expectedTriangles / 2 + 8, expectedTriangles + 8);
+    Heap_.Reserve(expectedTriangles + 8);
+    Candidate_.reserve(expectedTriangles + 8);
+    Kept_Flag_.reserve(expectedTriangles + 8);
+    Stamp_.reserve(expectedTriangles + 8);
+    const int32_t bottom = grid.Height - 1;
+    Mesh_.StartQuad({x0, 0}, {x1, 0}, {x1, bottom}, {x0, bottom});
+    // The east edge is half-edge 1 (north to south), the west edge half-edge 5 (south to north);
+    // each keeps its index while points are put on it from its far end towards its start.
+    if (eastSeam) {
+        LockedEast_ = x1;
+        for (auto y = eastSeam->rbegin(); y != eastSeam->rend(); ++y)
+            if (*y > 0 && *y < bottom)
+                Mesh_.InsertOnBoundary(Mesh_.AddPoint({x1, *y}), 1);
+    }
+    if (westSeam) {
+        LockedWest_ = x0;
+        for (const int32_t y : *westSeam)
+            if (y > 0 && y < bottom)
+                Mesh_.InsertOnBoundary(Mesh_.AddPoint({x0, y}), 5);
+    }
+    if (westSeam || eastSeam)
+        Mesh_.LegalizeAll(Changed_);
+    Changed_.clear();
+    for (int32_t t = 0; t < int32_t(Mesh_.TriangleCount()); ++t)
+        Scan(t);
+}
+
+bool TGreedyMesher::Unlocked(int32_t& x0, int32_t& x1) const
+{
+    if (x0 == LockedWest_)
+        ++x0;
+    if (x1 == LockedEast_)
+        --x1;
+    return x0 <= x1;
+}
+
+void TGreedyMesher::SetCandidate(int32_t t, double key, TPoint p, bool kept)
+{
+    Candidate_[size_t(t)] = p;
+    if (key > 0)
+        Heap_.Set(t, key);
+    else
+        Heap_.Remove(t);
+    Kept_ += int64_t(kept) - int64_t(Kept_Flag_[size_t(t)]);
+    Kept_Flag_[size_t(t)] = uint8_t(kept);
+}
+
+void TGreedyMesher::Scan(int32_t t)
+{
+    if (size_t(t) >= Candidate_.size()) {
+        Candidate_.resize(size_t(t) + 1);
+        Kept_Flag_.resize(size_t(t) + 1, 0);
+        Stamp_.resize(size_t(t) + 1, 0);
+    }
+    const TPoint a = Mesh_.Point(Mesh_.Corner(3 * t));
+    const TPoint b = Mesh_.Point(Mesh_.Corner(3 * t + 1));
+    const TPoint c = Mesh_.Point(Mesh_.Corner(3 * t + 2));
+    if (!Facts_.HasVoids) {
+        ScanData(t, a, b, c);
+        return;
+    }
+    int64_t samples = 0;
+    int64_t voids = 0;
+    ForEachSpan(a, b, c, [&](int32_t y, int32_t x0, int32_t x1) {
+        const float* row = Grid_.Cells + size_t(y) * size_t(Grid_.Width);
+        samples += x1 - x0 + 1;
+        for (int32_t x = x0; x <= x1; ++x)
+            voids += Grid_.IsVoid(row[x]);
+    });
+    if (voids == 0)
+        ScanData(t, a, b, c);
+    else if (voids == samples)
+        SetCandidate(t, 0, {}, false);
+    else
+        ScanMixed(t, a, b, c);
+}
+
+// Every sample holds data: the candidate is the sample farthest from the plane. Each row's worst
+// is found in single precision first; only the rows that may hold the triangle's worst are then
+// scanned in double precision, which alone decides the candidate and its error.
+void TGreedyMesher::ScanData(int32_t t, TPoint a, TPoint b, TPoint c)
+{
+    const TPlane plane(a, Grid_.At(a.X, a.Y), b, Grid_.At(b.X, b.Y), c, Grid_.At(c.X, c.Y));
+    double worst = Facts_.Negligible;
+    TPoint where{-1, -1};
+    auto exact = [&](int32_t y, int32_t x0, int32_t x1) {
+        const float* row = Grid_.Cells + size_t(y) * size_t(Grid_.Width);
+        const double start = plane.RowStart(y);
+        for (int32_t x = x0; x <= x1; ++x) {
+            const double error = std::fabs(double(row[x]) - (start + plane.DZDX * x));
+            if (error > worst) {
+                worst = error;
+                where = {x, y};
+            }
+        }
+    };
+    if (std::max({a.X, b.X, c.X}) - std::min({a.X, b.X, c.X}) < 16) {
+        // Rows too short for the vector pass to pay.
+        ForEachSpan(a, b, c, [&](int32_t y, int32_t x0, int32_t x1) {
+            if (Unlocked(x0, x1))
+                exact(y, x0, x1);
+        });
+        SetCandidate(t, where.X < 0 ? 0.0 : worst, where, true);
+        return;
+    }
+    Rows_.clear();
+    float quickWorst = 0;
+    ForEachSpan(a, b, c, [&](int32_t y, int32_t x0, int32_t x1) {
+        if (!Unlocked(x0, x1))
+            return;
+        const float* row = Grid_.Cells + size_t(y) * size_t(Grid_.Width);
+        const double start = plane.RowStart(y) + plane.DZDX * x0;
+        const float quick = RowMaxError(row + x0, x1 - x0 + 1, float(start), float(plane.DZDX));
+        quickWorst = std::max(quickWorst, quick);
+        Rows_.push_back({y, x0, x1, quick});
+    });
+    const double threshold = double(quickWorst) - 2 * Facts_.FloatMargin;
+    for (const TRowSpan& span : Rows_)
+        if (double(span.Quick) >= threshold)
+            exact(span.Y, span.X0, span.X1);
+    SetCandidate(t, where.X < 0 ? 0.0 : worst, where, true);
+}
+
+// Samples with data and voids under one triangle: it is split at the sample nearest its centre,
+// ahead of every error, until each part covers one kind only.
+void TGreedyMesher::ScanMixed(int32_t t, TPoint a, TPoint b, TPoint c)
+{
+    const int64_t cx = int64_t(a.X) + b.X + c.X, cy = int64_t(a.Y) + b.Y + c.Y;
+    int64_t nearest = std::numeric_limits<int64_t>::max();
+    TPoint where{-1, -1};
+    ForEachSpan(a, b, c, [&](int32_t y, int32_t x0, int32_t x1) {
+        if (!Unlocked(x0, x1))
+            return;
+        const int64_t dy = 3 * int64_t(y) - cy;
+        for (int32_t x = x0; x <= x1; ++x) {
+            const int64_t dx = 3 * int64_t(x) - cx;
+            const int64_t distance = dx * dx + dy * dy;
+            const TPoint p{x, y};
+            if (distance < nearest && p != a && p != b && p != c) {
+                nearest = distance;
+                where = p;
+            }
+        }
+    });
+    SetCandidate(t, where.X < 0 ? 0.0 : std::numeric_limits<double>::infinity(), where, false);
+}
+
+void TGreedyMesher::InsertWorst()
+{
+    const int32_t t = Heap_.Top().Triangle;
+    const int32_t point = Mesh_.AddPoint(Candidate_[size_t(t)]);
+    Changed_.clear();
+    Mesh_.Insert(point, t, Changed_);
+    ++Insertion_;
+    if (Stamp_.size() < Mesh_.TriangleCount())
+        Stamp_.resize(Mesh_.TriangleCount(), 0);
+    Unique_.clear();
+    for (const int32_t changed : Changed_)
+        if (Stamp_[size_t(changed)] != Insertion_) {
+            Stamp_[size_t(changed)] = Insertion_;
+            Unique_.push_back(changed);
+        }
+    // The samples of a small triangle lie on a few rows far apart in memory: asking for all of
+    // them first lets the loads overlap instead of waiting for each row in turn.
+    for (const int32_t changed : Unique_)
+        Prefetch(changed);
+    for (const int32_t changed : Unique_)
+        Scan(changed);
+}
+
+void TGreedyMesher::Prefetch(int32_t t) const
+{
+    const TPoint a = Mesh_.Point(Mesh_.Corner(3 * t));
+    const TPoint b = Mesh_.Point(Mesh_.Corner(3 * t + 1));
+    const TPoint c = Mesh_.Point(Mesh_.Corner(3 * t + 2));
+    const int32_t y0 = std::min({a.Y, b.Y, c.Y}), y1 = std::max({a.Y, b.Y, c.Y});
+    const int32_t x0 = std::min({a.X, b.X, c.X}), x1 = std::max({a.X, b.X, c.X});
+    if (y1 - y0 > 64 || x1 - x0 > 64)
+        return;
+    for (int32_t y = y0; y <= y1; ++y) {
+        const float* row = Grid_.Cells + size_t(y) * size_t(Grid_.Width);
+        for (int32_t x = x0; x <= x1; x += 16)
+            __builtin_prefetch(row + x);
+        __builtin_prefetch(row + x1);
+    }
+}
+
+} // namespace kv::detail
