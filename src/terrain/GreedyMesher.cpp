@@ -4,6 +4,7 @@
 #include "TriangleRaster.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -13,79 +14,62 @@ TGridFacts ExamineGrid(const TElevationGridView& grid)
 {
     TGridFacts facts;
     float largest = 1.0f;
+    float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
     const size_t count = size_t(grid.CellCount());
     for (size_t i = 0; i < count; ++i) {
         const float value = grid.Cells[i];
         if (grid.IsVoid(value))
             facts.HasVoids = true;
-        else
+        else {
             largest = std::max(largest, std::fabs(value));
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
+        }
     }
     facts.Negligible = double(largest) * 0x1p-30;
     facts.FloatMargin = double(largest) * 0x1p-20;
+    facts.Relief = highest >= lowest ? double(highest) - double(lowest) : 0.0;
     return facts;
 }
 
 TGreedyMesher::TGreedyMesher(const TElevationGridView& grid, const TGridFacts& facts, int32_t x0, int32_t x1,
-                             const std::vector<int32_t>* westSeam, const std::vector<int32_t>* eastSeam,
-                             size_t expectedTriangles)
-    : Grid_(grid), Facts_(facts)
+                             bool westSeam, bool eastSeam, size_t expectedTriangles)
+    : Grid_(grid), Facts_(facts), EastColumn_(x1)
 {
     Mesh_.Reserve(expectedTriangles / 2 + 8, expectedTriangles + 8);
     Heap_.Reserve(expectedTriangles + 8);
-    Candidate_.reserve(expectedTriangles + 8);
-    Kept_Flag_.reserve(expectedTriangles + 8);
-    Stamp_.reserve(expectedTriangles + 8);
+    State_.reserve(expectedTriangles + 8);
     const int32_t bottom = grid.Height - 1;
-    Mesh_.StartQuad({x0, 0}, {x1, 0}, {x1, bottom}, {x0, bottom});
-    // The east edge is half-edge 1 (north to south), the west edge half-edge 5 (south to north);
-    // each keeps its index while points are put on it from its far end towards its start.
-    if (eastSeam) {
-        LockedEast_ = x1;
-        for (auto y = eastSeam->rbegin(); y != eastSeam->rend(); ++y)
-            if (*y > 0 && *y < bottom)
-                Mesh_.InsertOnBoundary(Mesh_.AddPoint({x1, *y}), 1);
-    }
     if (westSeam) {
-        LockedWest_ = x0;
-        for (const int32_t y : *westSeam)
-            if (y > 0 && y < bottom)
-                Mesh_.InsertOnBoundary(Mesh_.AddPoint({x0, y}), 5);
+        WestSeam_ = x0;
+        WestSeamHas_.assign(size_t(grid.Height), 0);
+        WestSeamHas_.front() = WestSeamHas_.back() = 1;
     }
-    if (westSeam || eastSeam)
-        Mesh_.LegalizeAll(Changed_);
-    Changed_.clear();
+    if (eastSeam) {
+        EastSeam_ = x1;
+        EastSeamHas_.assign(size_t(grid.Height), 0);
+        EastSeamHas_.front() = EastSeamHas_.back() = 1;
+    }
+    Mesh_.StartQuad({x0, 0}, {x1, 0}, {x1, bottom}, {x0, bottom});
+    State_.resize(Mesh_.TriangleCount());
     for (int32_t t = 0; t < int32_t(Mesh_.TriangleCount()); ++t)
         Scan(t);
 }
 
-bool TGreedyMesher::Unlocked(int32_t& x0, int32_t& x1) const
-{
-    if (x0 == LockedWest_)
-        ++x0;
-    if (x1 == LockedEast_)
-        --x1;
-    return x0 <= x1;
-}
-
 void TGreedyMesher::SetCandidate(int32_t t, double key, TPoint p, bool kept)
 {
-    Candidate_[size_t(t)] = p;
+    TTriangleState& state = State_[size_t(t)];
+    state.Candidate = p;
     if (key > 0)
         Heap_.Set(t, key);
     else
         Heap_.Remove(t);
-    Kept_ += int64_t(kept) - int64_t(Kept_Flag_[size_t(t)]);
-    Kept_Flag_[size_t(t)] = uint8_t(kept);
+    Kept_ += int64_t(kept) - int64_t(state.Kept);
+    state.Kept = kept;
 }
 
 void TGreedyMesher::Scan(int32_t t)
 {
-    if (size_t(t) >= Candidate_.size()) {
-        Candidate_.resize(size_t(t) + 1);
-        Kept_Flag_.resize(size_t(t) + 1, 0);
-        Stamp_.resize(size_t(t) + 1, 0);
-    }
     const TPoint a = Mesh_.Point(Mesh_.Corner(3 * t));
     const TPoint b = Mesh_.Point(Mesh_.Corner(3 * t + 1));
     const TPoint c = Mesh_.Point(Mesh_.Corner(3 * t + 2));
@@ -131,8 +115,7 @@ void TGreedyMesher::ScanData(int32_t t, TPoint a, TPoint b, TPoint c)
     if (std::max({a.X, b.X, c.X}) - std::min({a.X, b.X, c.X}) < 16) {
         // Rows too short for the vector pass to pay.
         ForEachSpan(a, b, c, [&](int32_t y, int32_t x0, int32_t x1) {
-            if (Unlocked(x0, x1))
-                exact(y, x0, x1);
+            exact(y, x0, x1);
         });
         SetCandidate(t, where.X < 0 ? 0.0 : worst, where, true);
         return;
@@ -140,8 +123,6 @@ void TGreedyMesher::ScanData(int32_t t, TPoint a, TPoint b, TPoint c)
     Rows_.clear();
     float quickWorst = 0;
     ForEachSpan(a, b, c, [&](int32_t y, int32_t x0, int32_t x1) {
-        if (!Unlocked(x0, x1))
-            return;
         const float* row = Grid_.Cells + size_t(y) * size_t(Grid_.Width);
         const double start = plane.RowStart(y) + plane.DZDX * x0;
         const float quick = RowMaxError(row + x0, x1 - x0 + 1, float(start), float(plane.DZDX));
@@ -163,8 +144,6 @@ void TGreedyMesher::ScanMixed(int32_t t, TPoint a, TPoint b, TPoint c)
     int64_t nearest = std::numeric_limits<int64_t>::max();
     TPoint where{-1, -1};
     ForEachSpan(a, b, c, [&](int32_t y, int32_t x0, int32_t x1) {
-        if (!Unlocked(x0, x1))
-            return;
         const int64_t dy = 3 * int64_t(y) - cy;
         for (int32_t x = x0; x <= x1; ++x) {
             const int64_t dx = 3 * int64_t(x) - cx;
@@ -182,16 +161,52 @@ void TGreedyMesher::ScanMixed(int32_t t, TPoint a, TPoint b, TPoint c)
 void TGreedyMesher::InsertWorst()
 {
     const int32_t t = Heap_.Top().Triangle;
-    const int32_t point = Mesh_.AddPoint(Candidate_[size_t(t)]);
+    const TPoint p = State_[size_t(t)].Candidate;
+    if (OnSeam(p))
+        Outbox_.push_back(p);
+    InsertAt(p, t);
+}
+
+void TGreedyMesher::Receive(const std::vector<TPoint>& points)
+{
+    for (const TPoint p : points)
+        if (!(p.X == WestSeam_ && WestSeamHas_[size_t(p.Y)]) && !(p.X == EastSeam_ && EastSeamHas_[size_t(p.Y)]))
+            InsertAt(p, Locate(p));
+}
+
+int32_t TGreedyMesher::Locate(TPoint p) const
+{
+    int32_t t = LastTriangle_;
+    for (;;) {
+        int32_t across = -1;
+        for (int32_t e = 3 * t; e < 3 * t + 3 && across < 0; ++e)
+            if (Orient(Mesh_.Point(Mesh_.Corner(e)), Mesh_.Point(Mesh_.Corner(THalfEdgeTriangulation::Next(e))), p) < 0) {
+                across = Mesh_.Twin(e);
+                assert(across >= 0); // the point lies within the rectangle
+            }
+        if (across < 0)
+            return t; // inside or on an edge
+        t = across / 3;
+    }
+}
+
+void TGreedyMesher::InsertAt(TPoint p, int32_t t)
+{
+    if (p.X == WestSeam_)
+        WestSeamHas_[size_t(p.Y)] = 1;
+    if (p.X == EastSeam_)
+        EastSeamHas_[size_t(p.Y)] = 1;
+    const int32_t point = Mesh_.AddPoint(p);
     Changed_.clear();
     Mesh_.Insert(point, t, Changed_);
+    LastTriangle_ = t;
     ++Insertion_;
-    if (Stamp_.size() < Mesh_.TriangleCount())
-        Stamp_.resize(Mesh_.TriangleCount(), 0);
+    if (State_.size() < Mesh_.TriangleCount())
+        State_.resize(Mesh_.TriangleCount());
     Unique_.clear();
     for (const int32_t changed : Changed_)
-        if (Stamp_[size_t(changed)] != Insertion_) {
-            Stamp_[size_t(changed)] = Insertion_;
+        if (State_[size_t(changed)].Stamp != Insertion_) {
+            State_[size_t(changed)].Stamp = Insertion_;
             Unique_.push_back(changed);
         }
     // The samples of a small triangle lie on a few rows far apart in memory: asking for all of

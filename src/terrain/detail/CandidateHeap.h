@@ -1,8 +1,11 @@
 #pragma once
 // A binary max-heap of triangles keyed by their candidate's error, with each triangle's position
-// kept so that a rescanned triangle is moved or removed in place (log n, no search).
+// kept so that a rescanned triangle is moved or removed in place (log n, no search). Keys are
+// single precision rounded up, so an entry is 8 bytes and never understates an error.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -11,7 +14,7 @@ namespace kv::detail {
 class TCandidateHeap {
 public:
     struct TEntry {
-        double Key;
+        float Key;
         int32_t Triangle;
     };
 
@@ -24,8 +27,11 @@ public:
     const TEntry& Top() const { return Entries_.front(); }
 
     // Puts the triangle in with this key, or moves it there when it is in already.
-    void Set(int32_t triangle, double key)
+    void Set(int32_t triangle, double exactKey)
     {
+        float key = float(exactKey);
+        if (double(key) < exactKey)
+            key = std::nextafter(key, std::numeric_limits<float>::infinity());
         if (size_t(triangle) >= Position_.size())
             Position_.resize(size_t(triangle) + 1, -1);
         int32_t at = Position_[size_t(triangle)];
@@ -36,7 +42,7 @@ public:
             Up(at);
             return;
         }
-        const double old = Entries_[size_t(at)].Key;
+        const float old = Entries_[size_t(at)].Key;
         Entries_[size_t(at)].Key = key;
         if (key > old)
             Up(at);
