@@ -13,6 +13,7 @@
 #include <limits>
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <random>
 #include <utility>
 
@@ -79,6 +80,18 @@ int64_t CheckSurface(const TAdaptiveMesh& mesh, const TGrid& grid, bool voids = 
             edges.emplace_back(mesh.Triangles[3 * t + k], mesh.Triangles[3 * t + (k + 1) % 3]);
     }
     std::sort(edges.begin(), edges.end());
+    // No vertex on the middle of an edge used one way only (where two meshes fail to meet).
+    for (const auto& [from, to] : edges) {
+        if (std::binary_search(edges.begin(), edges.end(), std::pair(to, from)))
+            continue;
+        const TGridVertex& a = mesh.Vertices[from];
+        const TGridVertex& b = mesh.Vertices[to];
+        const int32_t steps = std::gcd(std::abs(b.X - a.X), std::abs(b.Y - a.Y));
+        for (int32_t k = 1; k < steps; ++k) {
+            const int32_t x = a.X + (b.X - a.X) / steps * k, y = a.Y + (b.Y - a.Y) / steps * k;
+            EXPECT_EQ(places.count({x, y}), 0u) << "vertex " << x << "," << y << " on the middle of an open edge";
+        }
+    }
     for (size_t i = 0; i < edges.size(); ++i) {
         const auto [from, to] = edges[i];
         EXPECT_TRUE(i == 0 || edges[i - 1] != edges[i]) << "edge " << from << "-" << to << " used twice";
@@ -207,12 +220,16 @@ TEST(AdaptiveMeshTest, StripsOnTwoThreadsMeetAndKeepTheLimits)
 
 // Voids: no triangle covers one, every sample the mesh covers keeps the limit, and a sample
 // with data is left out only next to a void.
-void CheckAroundVoids(const TGrid& grid, const TAdaptiveMesh& mesh, double limit)
+void CheckAroundVoids(const TGrid& grid, const TAdaptiveMesh& mesh, const TAdaptiveLimits& limits)
 {
     CheckSurface(mesh, grid, true);
     const TMeshErrorReport report = MeasureMeshError(grid.View(), mesh.Vertices, mesh.Triangles);
     EXPECT_EQ(report.VoidSamplesCovered, 0);
-    EXPECT_LE(report.MaxError, limit);
+    if (limits.MaxTriangles == 0) {
+        EXPECT_LE(report.MaxError, limits.MaxError);
+    } else {
+        EXPECT_LE(int64_t(mesh.TriangleCount()), limits.MaxTriangles + 1);
+    }
     EXPECT_GT(report.CheckedSamples, 0);
     // Which samples the mesh covers: a sample under a triangle, found by brute force.
     std::vector<bool> covered(grid.Cells.size(), false);
@@ -273,18 +290,25 @@ TEST(AdaptiveMeshTest, VoidHolesAndRaggedEdgesBoundTheMesh)
     TGrid speckled = Terrain(60, 50, 13);
     for (int i = 0; i < 60; ++i)
         speckled.At(int32_t(random() % 60), int32_t(random() % 50)) = Void;
+    TGrid besideSeam = Terrain(200, 60, 17);
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 200; ++x)
+            if ((x - 93) * (x - 93) + (y - 30) * (y - 30) < 30 || (x >= 90 && x <= 98 && y % 9 == 4))
+                besideSeam.At(x, y) = Void;
     TGrid islands = GridOf(40, 40, [](int x, int y) { return (x / 8 + y / 8) % 2 ? 300.0 + x : Void; });
     const TCase cases[] = {
         {"a hole and a slot, 1 m", hole, {1.0, 0, 1}},
         {"a hole, 2 strips", hole, {1.0, 0, 2}},
         {"ragged west and east, 0.5 m", ragged, {0.5, 0, 1}},
         {"speckled, exact", speckled, {0.0, 0, 1}},
+        {"voids beside a seam, 2 strips", besideSeam, {1.0, 0, 2}},
+        {"voids beside a seam, 2 strips, 30,000 triangles", besideSeam, {0.0, 30000, 2}},
         {"chequered islands", islands, {0.0, 0, 1}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const TAdaptiveMesh mesh = BuildAdaptiveMesh(c.Grid.View(), c.Limits);
-        CheckAroundVoids(c.Grid, mesh, c.Limits.MaxError);
+        CheckAroundVoids(c.Grid, mesh, c.Limits);
     }
 }
 
