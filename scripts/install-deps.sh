@@ -22,6 +22,9 @@ packages=(
   # convert benchmark writes the same triangles with numpy for comparison.
   admesh python3-numpy
   assimp-utils               # `assimp info` reads the .x, .obj, .ply and .glb files we write
+  # Node runs delatin (from npm, installed by scripts/bench-adaptive.sh into the build folder),
+  # whose meshes the adaptive mesher's errors are compared with.
+  nodejs
 )
 
 missing=()

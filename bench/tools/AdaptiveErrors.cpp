@@ -3,6 +3,7 @@
 //   AdaptiveErrors grid synthetic W H SEED OUT.f32   a synthetic terrain (prints "W H")
 //   AdaptiveErrors grid dem FILE OUT.f32             a DEM file's grid in metres (prints "W H")
 //   AdaptiveErrors mesh GRID.f32 W H [-t THREADS] N...  our mesh at N triangles: time, max, RMS
+//                                                     (eM instead of N: to a maximum error M)
 //   AdaptiveErrors measure GRID.f32 W H MESH.bin     max and RMS of another tool's mesh
 // MESH.bin: uint32 vertex count V, uint32 triangle count T, V x (uint32 x, uint32 y), T x 3 uint32.
 #include "dem/DEMLoader.h"
@@ -90,7 +91,12 @@ int Run(int argc, char** argv)
             arg += 2;
         }
         for (; arg < argc; ++arg) {
-            limits.MaxTriangles = std::atoll(argv[arg]);
+            if (argv[arg][0] == 'e') {
+                limits.MaxError = std::atof(argv[arg] + 1);
+                limits.MaxTriangles = 0;
+            } else {
+                limits.MaxTriangles = std::atoll(argv[arg]);
+            }
             const auto start = std::chrono::steady_clock::now();
             const kv::TAdaptiveMesh mesh = kv::BuildAdaptiveMesh(grid, limits);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
