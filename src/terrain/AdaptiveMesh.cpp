@@ -4,7 +4,7 @@
 #include "platform/KVError.h"
 
 #include <algorithm>
-#include <atomic>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -92,24 +92,15 @@ int64_t Kept(const std::vector<std::unique_ptr<detail::TGreedyMesher>>& strips)
     return kept;
 }
 
-// Refines every strip, each on its own thread, until its worst error is at most `threshold`, or
-// until all strips together have `stopAt` triangles or the progress says stop.
-void RunPhase(std::vector<std::unique_ptr<detail::TGreedyMesher>>& strips, double threshold, int64_t stopAt,
-              std::atomic<int64_t>& total, std::atomic<bool>& cancelled)
+// Refines every strip, each on its own thread, until its worst error is at most `threshold` or it
+// has `share` more triangles (0: no share). Each strip's stop depends on its own state only, so
+// the result does not depend on how the threads are scheduled.
+void RunPhase(std::vector<std::unique_ptr<detail::TGreedyMesher>>& strips, double threshold, int64_t share)
 {
     auto refine = [&](detail::TGreedyMesher& strip) {
-        int64_t reported = strip.KeptTriangles();
-        for (int32_t step = 1; strip.WorstError() > threshold; ++step) {
+        const int64_t stop = share > 0 ? strip.KeptTriangles() + share : INT64_MAX;
+        while (strip.WorstError() > threshold && strip.KeptTriangles() < stop)
             strip.InsertWorst();
-            if (step % 16 == 0) {
-                const int64_t kept = strip.KeptTriangles();
-                const int64_t now = total.fetch_add(kept - reported, std::memory_order_relaxed) + kept - reported;
-                reported = kept;
-                if ((stopAt > 0 && now >= stopAt) || cancelled.load(std::memory_order_relaxed))
-                    break;
-            }
-        }
-        total.fetch_add(strip.KeptTriangles() - reported, std::memory_order_relaxed);
     };
     std::vector<std::thread> threads;
     for (size_t i = 1; i < strips.size(); ++i)
@@ -167,17 +158,16 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
     }
 
     if (count > 1) {
-        std::atomic<int64_t> total = Kept(strips);
-        std::atomic<bool> cancelled = false;
         if (limits.MaxTriangles == 0) {
             // Every strip to the error limit, then again for the seam samples the others added.
             do
-                RunPhase(strips, limits.MaxError, 0, total, cancelled);
+                RunPhase(strips, limits.MaxError, 0);
             while (Exchange(strips));
         } else {
             // Strips in step, error level by error level, so that together they insert what one
             // mesh would have; each level aims at part of the triangles still missing, judging
-            // how the count grows as the level falls. The last few go in the exact order.
+            // how the count grows as the level falls, and no strip takes more than its share of
+            // what is left before 512 short of the count. The last few go in the exact order.
             const int64_t guard = limits.MaxTriangles - 512;
             double level = std::max(facts.Relief / 8, limits.MaxError);
             double lastLevel = 0;
@@ -188,11 +178,11 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
                     w = std::max(w, strip->WorstError());
                 return w;
             };
-            while (total.load() < guard && level > limits.MaxError && worst() > limits.MaxError) {
-                RunPhase(strips, level, guard, total, cancelled);
+            int64_t kept = Kept(strips);
+            while (kept < guard && level > limits.MaxError && worst() > limits.MaxError) {
+                RunPhase(strips, level, std::max<int64_t>(1, (guard - kept) / count));
                 Exchange(strips);
-                total = Kept(strips);
-                const int64_t kept = total.load();
+                kept = Kept(strips);
                 if (progress && !progress(kept))
                     break;
                 double power = 2.0; // count against level: N ~ level^-power

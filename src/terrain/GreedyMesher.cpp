@@ -164,6 +164,15 @@ void TGreedyMesher::InsertWorst()
     const TPoint p = State_[size_t(t)].Candidate;
     if (OnSeam(p))
         Outbox_.push_back(p);
+    // The next insertion most likely splits the runner-up: its samples and its neighbours' corners
+    // are fetched from memory while this insertion works.
+    const int32_t next = Heap_.RunnerUp();
+    if (next >= 0) {
+        Prefetch(next);
+        for (int32_t e = 3 * next; e < 3 * next + 3; ++e)
+            if (const int32_t twin = Mesh_.Twin(e); twin >= 0)
+                Mesh_.PrefetchTriangle(twin / 3);
+    }
     InsertAt(p, t);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// A binary max-heap of triangles keyed by their candidate's error, with each triangle's position
+// A 4-ary max-heap of triangles keyed by their candidate's error, with each triangle's position
 // kept so that a rescanned triangle is moved or removed in place (log n, no search). Keys are
-// single precision rounded up, so an entry is 8 bytes and never understates an error.
+// single precision rounded up, so an entry is 8 bytes and never understates an error; four
+// children per entry halve the levels a sift crosses, each level's children in one cache line.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -25,6 +27,16 @@ public:
     }
     bool Empty() const { return Entries_.empty(); }
     const TEntry& Top() const { return Entries_.front(); }
+    // The likely next top once the top's key falls: its largest child (-1 when it has none).
+    int32_t RunnerUp() const
+    {
+        const auto count = int32_t(Entries_.size());
+        int32_t best = -1;
+        for (int32_t c = 1; c < std::min(5, count); ++c)
+            if (best < 0 || Entries_[size_t(best)].Key < Entries_[size_t(c)].Key)
+                best = c;
+        return best < 0 ? -1 : Entries_[size_t(best)].Triangle;
+    }
 
     // Puts the triangle in with this key, or moves it there when it is in already.
     void Set(int32_t triangle, double exactKey)
@@ -75,7 +87,7 @@ private:
     {
         const TEntry moving = Entries_[size_t(at)];
         while (at > 0) {
-            const int32_t parent = (at - 1) / 2;
+            const int32_t parent = (at - 1) / 4;
             if (!(Entries_[size_t(parent)].Key < moving.Key))
                 break;
             Place(at, Entries_[size_t(parent)]);
@@ -88,11 +100,14 @@ private:
         const TEntry moving = Entries_[size_t(at)];
         const auto count = int32_t(Entries_.size());
         for (;;) {
-            int32_t child = 2 * at + 1;
-            if (child >= count)
+            const int32_t first = 4 * at + 1;
+            if (first >= count)
                 break;
-            if (child + 1 < count && Entries_[size_t(child)].Key < Entries_[size_t(child + 1)].Key)
-                ++child;
+            int32_t child = first;
+            const int32_t last = std::min(first + 4, count);
+            for (int32_t c = first + 1; c < last; ++c)
+                if (Entries_[size_t(child)].Key < Entries_[size_t(c)].Key)
+                    child = c;
             if (!(moving.Key < Entries_[size_t(child)].Key))
                 break;
             Place(at, Entries_[size_t(child)]);

@@ -40,6 +40,11 @@ public:
     TPoint Point(int32_t p) const { return Points_[size_t(p)]; }
     int32_t Corner(int32_t e) const { return Corners_[size_t(e)]; }
     int32_t Twin(int32_t e) const { return Twins_[size_t(e)]; }
+    void PrefetchTriangle(int32_t t) const
+    {
+        __builtin_prefetch(Corners_.data() + 3 * size_t(t));
+        __builtin_prefetch(Twins_.data() + 3 * size_t(t));
+    }
 
 private:
     int32_t NewTriangle(int32_t a, int32_t b, int32_t c);
