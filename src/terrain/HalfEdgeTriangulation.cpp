@@ -1,7 +1,6 @@
 #include "HalfEdgeTriangulation.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdlib>
 
 namespace kv::detail {
@@ -38,11 +37,6 @@ void THalfEdgeTriangulation::Link(int32_t e, int32_t twin)
         Twins_[size_t(twin)] = e;
 }
 
-void THalfEdgeTriangulation::StartRectangle(int32_t width, int32_t height)
-{
-    StartQuad({0, 0}, {width - 1, 0}, {width - 1, height - 1}, {0, height - 1});
-}
-
 void THalfEdgeTriangulation::StartQuad(TPoint a, TPoint b, TPoint c, TPoint d)
 {
     Points_.clear();
@@ -61,12 +55,12 @@ void THalfEdgeTriangulation::Insert(int32_t point, int32_t t, std::vector<int32_
         const int32_t e = 3 * t + k;
         if (Orient(Points_[size_t(Corner(e))], Points_[size_t(Corner(Next(e)))], p) == 0) {
             SplitEdge(point, e, changed);
-            Legalize(changed, false);
+            Legalize(changed);
             return;
         }
     }
     SplitInside(point, t, changed);
-    Legalize(changed, false);
+    Legalize(changed);
 }
 
 // (a, b, c) becomes (a, b, p), (b, c, p), (c, a, p); the edges across from p are then checked.
@@ -122,22 +116,6 @@ void THalfEdgeTriangulation::SplitEdge(int32_t p, int32_t e, std::vector<int32_t
     Pending_.insert(Pending_.end(), {oPrev, 3 * u1 + 1});
 }
 
-void THalfEdgeTriangulation::InsertOnBoundary(int32_t point, int32_t e)
-{
-    assert(Twin(e) < 0);
-    std::vector<int32_t> unused;
-    SplitEdge(point, e, unused);
-    Pending_.clear();
-}
-
-void THalfEdgeTriangulation::LegalizeAll(std::vector<int32_t>& changed)
-{
-    for (int32_t e = 0; e < int32_t(Twins_.size()); ++e)
-        if (Twin(e) > e)
-            Pending_.push_back(e);
-    Legalize(changed, true);
-}
-
 // True when d lies strictly inside the circle through a, b, c (a positive triangle). Exact: the
 // products reach the fourth power of the grid's size, beyond 64 bits for large grids.
 bool THalfEdgeTriangulation::InCircle(TPoint a, TPoint b, TPoint c, TPoint d) const
@@ -158,7 +136,7 @@ bool THalfEdgeTriangulation::InCircle(TPoint a, TPoint b, TPoint c, TPoint d) co
 
 // For each pending half-edge e of triangle (a, b, x) with twin (b, a, y): when y lies inside the
 // circle through a, b, x, the edge a-b is replaced by x-y, and the two edges beyond it are checked.
-void THalfEdgeTriangulation::Legalize(std::vector<int32_t>& changed, bool allEdges)
+void THalfEdgeTriangulation::Legalize(std::vector<int32_t>& changed)
 {
     while (!Pending_.empty()) {
         const int32_t e = Pending_.back();
@@ -185,12 +163,10 @@ void THalfEdgeTriangulation::Legalize(std::vector<int32_t>& changed, bool allEdg
         Link(o, twinOP);  // y -> b
         Link(oN, twinN);  // b -> x
         changed.insert(changed.end(), {e / 3, o / 3});
-        // After an insertion x is the new point, and only the edges across from it (a -> y and
-        // y -> b) can have become illegal; otherwise the edges across from y may have too.
+        // x is the new point of the insertion: only the edges across from it (a -> y and y -> b)
+        // can have become illegal.
         Pending_.push_back(n);
         Pending_.push_back(o);
-        if (allEdges)
-            Pending_.insert(Pending_.end(), {e, oN});
     }
 }
 

@@ -19,8 +19,6 @@ public:
     static int32_t Prev(int32_t e) { return e % 3 == 0 ? e + 2 : e - 1; }
 
     void Reserve(size_t points, size_t triangles);
-    // Two triangles over the rectangle 0..width-1 x 0..height-1 (both at least 2).
-    void StartRectangle(int32_t width, int32_t height);
     // Two triangles over a convex quadrilateral a, b, c, d given in positive order.
     void StartQuad(TPoint a, TPoint b, TPoint c, TPoint d);
 
@@ -29,11 +27,6 @@ public:
     // and restores the Delaunay property. Every triangle made or changed is appended to `changed`
     // (possibly more than once).
     void Insert(int32_t point, int32_t t, std::vector<int32_t>& changed);
-    // Adds the point on the outer boundary edge e (between its ends) without flipping anything:
-    // used to put seam points in before refining, so that the seam's edges stay fixed.
-    void InsertOnBoundary(int32_t point, int32_t e);
-    // After all seam points are in, makes the triangulation Delaunay again (boundary edges stay).
-    void LegalizeAll(std::vector<int32_t>& changed);
 
     size_t TriangleCount() const { return Corners_.size() / 3; }
     size_t PointCount() const { return Points_.size(); }
@@ -51,9 +44,8 @@ private:
     void Link(int32_t e, int32_t twin);
     void SplitInside(int32_t p, int32_t t, std::vector<int32_t>& changed);
     void SplitEdge(int32_t p, int32_t e, std::vector<int32_t>& changed);
-    // Flips edges from the stack until every edge met is locally Delaunay; allEdges checks all
-    // four edges around a flipped one (not only those across from a newly inserted point).
-    void Legalize(std::vector<int32_t>& changed, bool allEdges);
+    // Flips edges from the stack until every edge met is locally Delaunay.
+    void Legalize(std::vector<int32_t>& changed);
     bool InCircle(TPoint a, TPoint b, TPoint c, TPoint d) const;
 
     std::vector<TPoint> Points_;
