@@ -25,6 +25,9 @@ packages=(
   assimp-utils               # `assimp info` reads the .x, .obj, .ply and .glb files we write
   proj-bin                   # geod measures on the ellipsoid the sizes geographic grids must convert to
   pngcheck python3-pil       # check the PNG files we write and read them back (Pillow)
+  # Node runs delatin (from npm, installed by scripts/bench-adaptive.sh into the build folder),
+  # whose meshes the adaptive mesher's errors are compared with.
+  nodejs
 )
 
 missing=()

@@ -1,3 +1,4 @@
+#include "cli/CLIAdaptiveConvert.h"
 #include "cli/CLICommon.h"
 #include "cli/CLIRender.h"
 #include "cli/CLITerrainInput.h"
@@ -24,6 +25,8 @@ const char* const ConvertHelp =
     "Usage: korvela3d-cli convert FILE --box L,T,R,B OUT [--exaggeration E] [--budget K]\n"
     "       [--base PERCENT|--no-base] [--print-size MM] [--base-mm T] [--feet|--meters]\n"
     "       [--render PNG] [--drape IMAGE]\n"
+    "       korvela3d-cli convert FILE OUT.stl [--cells C0,R0,C1,R1] (--max-error M | --triangles N)\n"
+    "       [--exaggeration E] [--base PERCENT] [--print-size MM] [--base-mm T] [--feet|--meters]\n"
     "\n"
     "Converts the part of FILE's map under the box (map pixels: left, top, right, bottom,\n"
     "as the map is drawn, north up) into a 3D terrain with its solid base, as the window's\n"
@@ -46,7 +49,15 @@ const char* const ConvertHelp =
     "picture; it needs a display for OpenGL (xvfb-run will do). --no-base leaves the base\n"
     "out of the picture; a solid always has one. --feet or --meters picks the working\n"
     "units of the scene (the settings file's choice otherwise).\n"
-    "The files are written together: when one of them cannot be, none is left behind.\n";
+    "The files are written together: when one of them cannot be, none is left behind.\n"
+    "\n"
+    "--max-error M or --triangles N mesh the raster's cells at full resolution, adaptively\n"
+    "(the worst-fitting sample inserted first, until no sample is more than M working units\n"
+    "from the mesh, or the mesh has N triangles), and write them as an STL solid (the\n"
+    "adaptive path writes .stl only). --cells takes a box of cells as `grid` numbers them:\n"
+    "columns from the west, rows from the north, 0-based, C1 and R1 exclusive; without it the\n"
+    "whole raster. Void cells get no triangles; walls go down around them. The output line\n"
+    "gives the mesh's measured maximum and RMS error.\n";
 
 
 namespace {
@@ -78,11 +89,12 @@ std::string WritePrintSolid(const TTerrainSource& source, const TTerrainSettings
 int RunConvert(const TArgs& args)
 {
     std::vector<std::string_view> valued(std::begin(TerrainValuedOptions), std::end(TerrainValuedOptions));
-    valued.insert(valued.end(), {"--print-size", "--base-mm", "--render"});
+    valued.insert(valued.end(), {"--print-size", "--base-mm", "--render", "--max-error", "--triangles", "--cells"});
     const TSplitArgs split = SplitArgs(args, valued);
     TTerrainRequest request;
     TPrintOptions print;
     std::optional<std::string> render;
+    TAdaptiveRequest adaptive;
     for (const TOption& option : split.Options) {
         if (ApplyTerrainOption(option, request))
             continue;
@@ -92,6 +104,12 @@ int RunConvert(const TArgs& args)
             print.BaseMM = ParseNumberOption(option.Name, OptionValue(option), 1e-3, 1e5);
         else if (option.Name == "--render")
             render = OptionValue(option);
+        else if (option.Name == "--max-error")
+            adaptive.MaxError = ParseNumberOption(option.Name, OptionValue(option), 1e-6, 1e6);
+        else if (option.Name == "--triangles")
+            adaptive.Triangles = int64_t(ParseNumberOption(option.Name, OptionValue(option), 2, 2e9));
+        else if (option.Name == "--cells")
+            adaptive.Cells = OptionValue(option);
         else
             throw EUsageError{"unknown option '" + option.Name + "'"};
     }
@@ -100,6 +118,19 @@ int RunConvert(const TArgs& args)
     const std::optional<std::string>& drape = request.Drape;
     if (split.Operands.size() != 2)
         throw EUsageError{"convert needs a FILE and an OUT"};
+    if (adaptive.Wanted() || adaptive.Cells) {
+        if (!adaptive.Wanted() || (adaptive.MaxError && adaptive.Triangles))
+            throw EUsageError{"--cells goes with one of --max-error M and --triangles N"};
+        if (box || drape || render)
+            throw EUsageError{"--max-error and --triangles take --cells, not --box, --drape or --render"};
+        if (LowerExtension(split.Operands[1]) != ".stl")
+            throw EUsageError{"the adaptive mesh is written as .stl only, found '" + split.Operands[1] + "'"};
+        if (!settings.DrawBase)
+            throw EUsageError{"--no-base leaves an STL solid open; give --base-mm for a thin base instead"};
+        ConvertAdaptive(split.Operands[0], split.Operands[1], adaptive, settings.Exaggeration,
+                        settings.BaseHeightPercent, print, WorkingUnits(request.UseFeet).UseFeet);
+        return 0;
+    }
     if (!box)
         throw EUsageError{"convert needs --box L,T,R,B (map pixels)"};
     const std::filesystem::path out = split.Operands[1];

@@ -26,6 +26,31 @@ std::string Number(double value)
 
 } // namespace
 
+TSolidScale SolidScale(double width, double depth, double lowest, double highest, const TPrintOptions& options)
+{
+    if (!(options.Exaggeration > 0) || !std::isfinite(options.Exaggeration))
+        throw EKorvelaError("The vertical exaggeration must be above 0, found " + Number(options.Exaggeration) + ".");
+    TSolidScale result;
+    if (options.PrintSizeMM) {
+        if (!(*options.PrintSizeMM > 0) || !std::isfinite(*options.PrintSizeMM))
+            throw EKorvelaError("The print size must be above 0 mm, found " + Number(*options.PrintSizeMM) + ".");
+        result.Scale = *options.PrintSizeMM / std::max(width, depth);
+    }
+    result.Exaggeration = options.Exaggeration * result.Scale;
+    if (options.BaseMM) {
+        if (!(*options.BaseMM > 0) || !std::isfinite(*options.BaseMM))
+            throw EKorvelaError("The base must be thicker than 0 mm, found " + Number(*options.BaseMM) + ".");
+        result.Base = options.PrintSizeMM ? *options.BaseMM : *options.BaseMM / 1000.0;
+    } else {
+        result.Base = (highest - lowest) * options.BaseHeightPercent / 100.0 * result.Exaggeration;
+        if (!(result.Base > 0))
+            throw EKorvelaError("The base would have no thickness (" + Number(options.BaseHeightPercent) +
+                                "% of an elevation range of " + Number(highest - lowest) +
+                                " m); give a thickness in millimetres instead.");
+    }
+    return result;
+}
+
 TPrintSolid BuildPrintSolid(const TTerrainSamples& samples, const TPrintOptions& options)
 {
     const int32_t nx = samples.Counts.NX;
@@ -35,30 +60,10 @@ TPrintSolid BuildPrintSolid(const TTerrainSamples& samples, const TPrintOptions&
                             std::to_string(nx) + " x " + std::to_string(ny) + ".");
     if (!(samples.StepX > 0) || !(samples.StepY > 0))
         throw EKorvelaError("A printed solid needs a positive spacing between samples.");
-    if (!(options.Exaggeration > 0) || !std::isfinite(options.Exaggeration))
-        throw EKorvelaError("The vertical exaggeration must be above 0, found " + Number(options.Exaggeration) + ".");
-
     const double width = (nx - 1) * samples.StepX;
     const double depth = (ny - 1) * samples.StepY;
-    double scale = 1.0;
-    if (options.PrintSizeMM) {
-        if (!(*options.PrintSizeMM > 0) || !std::isfinite(*options.PrintSizeMM))
-            throw EKorvelaError("The print size must be above 0 mm, found " + Number(*options.PrintSizeMM) + ".");
-        scale = *options.PrintSizeMM / std::max(width, depth);
-    }
-    const double exaggeration = options.Exaggeration * scale;
-    double base = 0.0;
-    if (options.BaseMM) {
-        if (!(*options.BaseMM > 0) || !std::isfinite(*options.BaseMM))
-            throw EKorvelaError("The base must be thicker than 0 mm, found " + Number(*options.BaseMM) + ".");
-        base = options.PrintSizeMM ? *options.BaseMM : *options.BaseMM / 1000.0;
-    } else {
-        base = (samples.Extents.Max - samples.Extents.Min) * options.BaseHeightPercent / 100.0 * exaggeration;
-        if (!(base > 0))
-            throw EKorvelaError("The base would have no thickness (" + Number(options.BaseHeightPercent) +
-                                "% of an elevation range of " + Number(samples.Extents.Max - samples.Extents.Min) +
-                                " m); give a thickness in millimetres instead.");
-    }
+    const auto [scale, exaggeration, base] =
+        SolidScale(width, depth, samples.Extents.Min, samples.Extents.Max, options);
 
     // Every corner is computed once, so that corners shared by triangles are equal to the bit.
     std::vector<float> xs(static_cast<size_t>(nx));

@@ -35,6 +35,16 @@ struct TPrintSolid {
     int64_t TriangleCount() const { return int64_t(Corners.size() / 9); }
 };
 
+// How a solid's model is laid out: metres (or millimetres of print) per metre of ground, per metre of
+// height above the lowest point, and the base's thickness under it. Throws EKorvelaError for an
+// exaggeration or print size that is not positive or a base without thickness.
+struct TSolidScale {
+    double Scale = 1.0;
+    double Exaggeration = 1.0;
+    double Base = 0.0;
+};
+TSolidScale SolidScale(double width, double depth, double lowest, double highest, const TPrintOptions& options);
+
 // The solid of the samples. Throws EKorvelaError when there is nothing solid to build: fewer than
 // two samples in a direction, a spacing or exaggeration that is not positive, or a base without
 // thickness (a flat terrain at a percentage, a percentage of 0).
