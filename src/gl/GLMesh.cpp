@@ -529,7 +529,10 @@ void TGLMesh::PrepareDraw()
 void TGLMesh::UpdateVisibility(const TFrustum& frustum)
 {
     PrepareDraw();
-    OctTree.UpdateVisibility(frustum);
+    // A grid without cells holds straddlers alone, which are always drawn: marking its cells
+    // would only make them.
+    if (OctTree.HasCells())
+        OctTree.UpdateVisibility(frustum);
 }
 
 std::vector<int32_t> TGLMesh::DrawOrder(const TFrustum& frustum)
