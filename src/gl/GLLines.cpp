@@ -96,7 +96,9 @@ void TGLLines::PrepareDraw()
 std::vector<int32_t> TGLLines::DrawOrder(const TFrustum& frustum)
 {
     PrepareDraw();
-    OctTree.UpdateVisibility(frustum);
+    // A grid without cells holds straddlers alone, which are always drawn.
+    if (OctTree.HasCells())
+        OctTree.UpdateVisibility(frustum);
     return OctTree.VisibleItems();
 }
 

@@ -84,6 +84,20 @@ constexpr double CoincidenceTolerance = 1e-11;
 // Groups of coinciding corners up to this size are smoothed pair by pair.
 constexpr size_t MaxPairedGroup = 8;
 
+// Larger groups up to this size are smoothed corner by corner, every corner against every other
+// (k * k angle tests). Beyond it the normals are put into direction buckets first (see
+// SmoothLargeGroup), so that a crafted file with 100,000 faces around one point costs
+// k + buckets^2 tests instead of 10^10.
+constexpr size_t MaxExactGroup = 64;
+
+// Direction buckets of large groups: the faces of a cube around the unit sphere, each cut into
+// BucketSide x BucketSide squares (about 11 degrees wide), plus one for zero normals and one for
+// normals that are not finite.
+constexpr int32_t BucketSide = 8;
+constexpr int32_t DirectionBuckets = 6 * BucketSide * BucketSide;
+constexpr int32_t ZeroBucket = DirectionBuckets;
+constexpr int32_t OddBucket = DirectionBuckets + 1;
+
 int CompareCoordinate(double a, double b)
 {
     if (std::abs(a - b) <= CoincidenceTolerance)
@@ -141,6 +155,123 @@ Vector3D SmoothedNormal(const TOthers& others)
         ++shared;
     });
     return shared != 0 ? VectorDivideBy(sum, double(shared)) : Vector3D{};
+}
+
+// The direction bucket of a normal (see DirectionBuckets).
+int32_t DirectionBucket(const Vector3D& n)
+{
+    if (!(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)))
+        return OddBucket;
+    const double ax = std::abs(n.x);
+    const double ay = std::abs(n.y);
+    const double az = std::abs(n.z);
+    const double largest = std::max({ax, ay, az});
+    if (!(largest > 0))
+        return ZeroBucket;
+    // The dominant axis and its sign choose the cube face; the other two coordinates, divided by
+    // the dominant one, lie in [-1, 1] and choose the square.
+    int32_t face = 0;
+    double u = 0;
+    double v = 0;
+    if (largest == ax) {
+        face = n.x > 0 ? 0 : 1;
+        u = n.y / ax;
+        v = n.z / ax;
+    } else if (largest == ay) {
+        face = n.y > 0 ? 2 : 3;
+        u = n.x / ay;
+        v = n.z / ay;
+    } else {
+        face = n.z > 0 ? 4 : 5;
+        u = n.x / az;
+        v = n.y / az;
+    }
+    const auto square = [](double c) {
+        return std::clamp(static_cast<int32_t>((c + 1) * 0.5 * BucketSide), 0, BucketSide - 1);
+    };
+    return (face * BucketSide + square(u)) * BucketSide + square(v);
+}
+
+// A group too large to test corner against corner: the normals are summed per direction bucket
+// (in ascending corner order), each bucket represented by its first normal. A corner takes the
+// sums of the buckets whose representative lies within the angle of its own bucket's, over the
+// number of corners. This is the rule of small groups with directions told apart to a bucket's
+// width; it meets only shapes no modeller makes (thousands of faces meeting at one point).
+void SmoothLargeGroup(std::span<const int32_t> corners, std::span<const Vector3D> faceNormals, double threshold,
+                      double cosThreshold, std::span<Vector3D> vertexNormals)
+{
+    std::vector<int32_t> slot(static_cast<size_t>(OddBucket) + 1, -1);
+    std::vector<Vector3D> representative;
+    std::vector<Vector3D> sum;
+    std::vector<int32_t> bucketOf(corners.size());
+    for (size_t c = 0; c < corners.size(); ++c) {
+        const Vector3D& normal = faceNormals[size_t(corners[c] / 3)];
+        int32_t& s = slot[size_t(DirectionBucket(normal))];
+        if (s < 0) {
+            s = static_cast<int32_t>(representative.size());
+            representative.push_back(normal);
+            sum.emplace_back();
+        }
+        sum[size_t(s)] = VectorAdd(sum[size_t(s)], normal);
+        bucketOf[c] = s;
+    }
+    const size_t buckets = representative.size();
+    const double shared = double(corners.size());
+    std::vector<Vector3D> smoothed(buckets);
+    for (size_t b = 0; b < buckets; ++b) {
+        Vector3D total;
+        for (size_t other = 0; other < buckets; ++other)
+            if (WithinAngle(representative[b], representative[other], threshold, cosThreshold))
+                total = VectorAdd(total, sum[other]);
+        smoothed[b] = VectorDivideBy(total, shared);
+    }
+    for (size_t c = 0; c < corners.size(); ++c)
+        vertexNormals[size_t(corners[c])] = smoothed[size_t(bucketOf[c])];
+}
+
+// The vertex normals of one group of coinciding corners, given in ascending corner order.
+void SmoothGroup(std::span<const int32_t> corners, std::span<const Vector3D> faceNormals, double threshold,
+                 double cosThreshold, std::span<Vector3D> vertexNormals)
+{
+    const size_t k = corners.size();
+    if (k <= MaxPairedGroup) {
+        // Small groups (six corners at a grid's sample) decide each pair once: the cosine
+        // test gives the same answer both ways round; only the undecided take both angles.
+        const Vector3D* normal[MaxPairedGroup];
+        bool within[MaxPairedGroup][MaxPairedGroup];
+        for (size_t p = 0; p < k; ++p)
+            normal[p] = &faceNormals[size_t(corners[p] / 3)];
+        for (size_t p = 0; p < k; ++p) {
+            within[p][p] = WithinAngle(*normal[p], *normal[p], threshold, cosThreshold);
+            for (size_t q = p + 1; q < k; ++q) {
+                const int decision = CosineDecision(*normal[p], *normal[q], threshold, cosThreshold);
+                within[p][q] = decision >= 0 ? decision == 1 : AngleBetween(*normal[p], *normal[q]) < threshold;
+                within[q][p] = decision >= 0 ? decision == 1 : AngleBetween(*normal[q], *normal[p]) < threshold;
+            }
+        }
+        for (size_t p = 0; p < k; ++p) {
+            const auto others = [&](const auto& visit) {
+                for (size_t q = 0; q < k; ++q)
+                    visit(*normal[q], within[p][q]);
+            };
+            vertexNormals[size_t(corners[p])] = SmoothedNormal(others);
+        }
+        return;
+    }
+    if (k > MaxExactGroup) {
+        SmoothLargeGroup(corners, faceNormals, threshold, cosThreshold, vertexNormals);
+        return;
+    }
+    for (const int32_t corner : corners) {
+        const Vector3D& own = faceNormals[size_t(corner / 3)];
+        const auto others = [&](const auto& visit) {
+            for (const int32_t other : corners) {
+                const Vector3D& normal = faceNormals[size_t(other / 3)];
+                visit(normal, WithinAngle(own, normal, threshold, cosThreshold));
+            }
+        };
+        vertexNormals[size_t(corner)] = SmoothedNormal(others);
+    }
 }
 
 // Makes the array hold exactly n items, keeping its block when it already does (the normals are
@@ -357,40 +488,27 @@ void TGLMesh::CalcNormals(bool withVertexNormals, double angleDegrees)
         }
         Progress("Setting Vertices Normals", 7, 10);
 
+        // Runs of sorted positions that equal the run's first one are the groups of coinciding
+        // corners, each smoothed on its own: the work is the sort plus what the groups take.
         const std::span<const int32_t> sorted = SortedIndex.Items();
         const std::span<const Vector3D> faceNormals = FaceNormals.Items();
         const double threshold = angleDegrees * DegToRad;
         const double cosThreshold = std::cos(threshold);
-        // The positions in sorted order, so the searches run over one compact array; and the
-        // vertices are visited in that order, so successive searches touch the same memory. Each
-        // vertex's normal depends only on its own search, not on the order of the visits.
-        std::vector<Vector3D> byPosition(static_cast<size_t>(count));
-        for (int32_t p = 0; p < count; ++p)
-            byPosition[size_t(p)] = corners[size_t(sorted[size_t(p)])];
         ResizeTo(VertexNormals, count);
         const std::span<Vector3D> vertexNormals = VertexNormals.Items();
-        for (int32_t step = 0; step < count; ++step) {
-            const int32_t i = sorted[size_t(step)];
-            const Vector3D& v = corners[size_t(i)];
-            // The face normals were computed from the corners just above: the same values.
-            const Vector3D& own = faceNormals[size_t(i / 3)];
-            int32_t lo = 0;
-            int32_t hi = count - 1;
-            while (hi >= lo) {
-                const int32_t mid = (lo + hi) / 2;
-                if (CompareVertices(byPosition[size_t(mid)], v) < 0)
-                    lo = mid + 1;
-                else
-                    hi = mid - 1;
-            }
-            const auto others = [&](const auto& visit) {
-                for (int32_t pos = lo; pos < count && CompareVertices(byPosition[size_t(pos)], v) == 0; ++pos) {
-                    const Vector3D& other = faceNormals[size_t(sorted[size_t(pos)] / 3)];
-                    visit(other, WithinAngle(own, other, threshold, cosThreshold));
-                }
-            };
-            vertexNormals[size_t(i)] = SmoothedNormal(others);
-            Progress("Vertex Normals", step, count);
+        std::vector<int32_t> group;
+        for (int32_t start = 0; start < count;) {
+            const Vector3D& first = corners[size_t(sorted[size_t(start)])];
+            int32_t end = start + 1;
+            while (end < count && CompareVertices(corners[size_t(sorted[size_t(end)])], first) == 0)
+                ++end;
+            group.assign(sorted.begin() + start, sorted.begin() + end);
+            // The merge sort keeps equal positions in corner order; the sums depend on it.
+            std::sort(group.begin(), group.end());
+            SmoothGroup(group, faceNormals, threshold, cosThreshold, vertexNormals);
+            for (int32_t step = start; step < end; ++step)
+                Progress("Vertex Normals", step, count);
+            start = end;
         }
     }
     DataChanged();
@@ -408,47 +526,12 @@ void TGLMesh::SmoothVertexNormals(std::span<const int32_t> groupStarts, std::spa
     ResizeTo(VertexNormals, count);
     const std::span<Vector3D> vertexNormals = VertexNormals.Items();
     const int32_t groups = groupStarts.empty() ? 0 : int32_t(groupStarts.size()) - 1;
-    int32_t done = 0;
     for (int32_t g = 0; g < groups; ++g) {
         const std::span<const int32_t> corners =
             groupCorners.subspan(size_t(groupStarts[size_t(g)]), size_t(groupStarts[size_t(g) + 1] - groupStarts[size_t(g)]));
-        const size_t k = corners.size();
-        if (k <= MaxPairedGroup) {
-            // Small groups (six corners at a grid's sample) decide each pair once: the cosine
-            // test gives the same answer both ways round; only the undecided take both angles.
-            const Vector3D* normal[MaxPairedGroup];
-            bool within[MaxPairedGroup][MaxPairedGroup];
-            for (size_t p = 0; p < k; ++p)
-                normal[p] = &faceNormals[size_t(corners[p] / 3)];
-            for (size_t p = 0; p < k; ++p) {
-                within[p][p] = WithinAngle(*normal[p], *normal[p], threshold, cosThreshold);
-                for (size_t q = p + 1; q < k; ++q) {
-                    const int decision = CosineDecision(*normal[p], *normal[q], threshold, cosThreshold);
-                    within[p][q] = decision >= 0 ? decision == 1 : AngleBetween(*normal[p], *normal[q]) < threshold;
-                    within[q][p] = decision >= 0 ? decision == 1 : AngleBetween(*normal[q], *normal[p]) < threshold;
-                }
-            }
-            for (size_t p = 0; p < k; ++p) {
-                const auto others = [&](const auto& visit) {
-                    for (size_t q = 0; q < k; ++q)
-                        visit(*normal[q], within[p][q]);
-                };
-                vertexNormals[size_t(corners[p])] = SmoothedNormal(others);
-                Progress("Vertex Normals", done++, count);
-            }
-            continue;
-        }
-        for (const int32_t corner : corners) {
-            const Vector3D& own = faceNormals[size_t(corner / 3)];
-            const auto others = [&](const auto& visit) {
-                for (const int32_t other : corners) {
-                    const Vector3D& normal = faceNormals[size_t(other / 3)];
-                    visit(normal, WithinAngle(own, normal, threshold, cosThreshold));
-                }
-            };
-            vertexNormals[size_t(corner)] = SmoothedNormal(others);
-            Progress("Vertex Normals", done++, count);
-        }
+        SmoothGroup(corners, faceNormals, threshold, cosThreshold, vertexNormals);
+        for (int32_t step = groupStarts[size_t(g)]; step < groupStarts[size_t(g) + 1]; ++step)
+            Progress("Vertex Normals", step, count);
     }
     DataChanged();
     Progress("Done", 1, 1);
@@ -529,7 +612,10 @@ void TGLMesh::PrepareDraw()
 void TGLMesh::UpdateVisibility(const TFrustum& frustum)
 {
     PrepareDraw();
-    OctTree.UpdateVisibility(frustum);
+    // A grid without cells holds straddlers alone, which are always drawn: marking its cells
+    // would only make them.
+    if (OctTree.HasCells())
+        OctTree.UpdateVisibility(frustum);
 }
 
 std::vector<int32_t> TGLMesh::DrawOrder(const TFrustum& frustum)

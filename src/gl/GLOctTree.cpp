@@ -40,8 +40,6 @@ TFrustum FrustumFromMatrices(const Matrix4x4& modelView, const Matrix4x4& projec
 
 TOctTree::TOctTree()
 {
-    for (std::unique_ptr<TCell>& cell : Cells_)
-        cell = std::make_unique<TCell>();
     SetBounds({0, 0, 0}, {8, 8, 8});
 }
 
@@ -49,30 +47,46 @@ void TOctTree::SetBounds(const Vector3D& min, const Vector3D& max)
 {
     Bounds_ = {min, max};
     const Vector3D size = VectorScale(VectorSubtract(max, min), 1.0 / CellsPerAxis);
+    for (int axis = 0; axis < 3; ++axis)
+        for (int32_t i = 0; i <= CellsPerAxis; ++i)
+            Edges_[size_t(axis)][size_t(i)] = Axis(min, axis) + Axis(size, axis) * double(i);
+    if (Cells_)
+        SetCellBoxes();
+}
+
+void TOctTree::SetCellBoxes() const
+{
     for (int32_t iz = 0; iz < CellsPerAxis; ++iz)
         for (int32_t iy = 0; iy < CellsPerAxis; ++iy)
             for (int32_t ix = 0; ix < CellsPerAxis; ++ix) {
-                TCell& cell = Cell(ix, iy, iz);
-                cell.Min = VectorAdd(min, VectorMultiply(size, {double(ix), double(iy), double(iz)}));
-                cell.Max = VectorAdd(min, VectorMultiply(size, {double(ix + 1), double(iy + 1), double(iz + 1)}));
+                TCell& cell = (*Cells_)[size_t(CellNumber(ix, iy, iz))];
+                cell.Min = {Edges_[0][size_t(ix)], Edges_[1][size_t(iy)], Edges_[2][size_t(iz)]};
+                cell.Max = {Edges_[0][size_t(ix) + 1], Edges_[1][size_t(iy) + 1], Edges_[2][size_t(iz) + 1]};
             }
+}
+
+TOctTree::TCells& TOctTree::MadeCells() const
+{
+    if (!Cells_) {
+        Cells_ = std::make_unique<TCells>();
+        SetCellBoxes();
+    }
+    return *Cells_;
 }
 
 void TOctTree::Clear()
 {
-    for (std::unique_ptr<TCell>& cell : Cells_) {
-        cell->Faces.clear();
-        cell->Visible = false;
-    }
+    if (Cells_)
+        for (TCell& cell : *Cells_) {
+            cell.Faces.clear();
+            cell.Visible = false;
+        }
     Straddlers_.clear();
 }
 
 int32_t TOctTree::LocateAxis(double value, int axis) const
 {
-    // Cells of this axis: vary the axis index with the others at 0.
-    const auto cellAt = [&](int32_t i) -> const TCell& {
-        return axis == 0 ? Cell(i, 0, 0) : (axis == 1 ? Cell(0, i, 0) : Cell(0, 0, i));
-    };
+    const std::array<double, CellsPerAxis + 1>& edges = Edges_[size_t(axis)];
     int32_t lo = 0;
     int32_t hi = CellsPerAxis - 1;
     int32_t mid = 0;
@@ -80,10 +94,9 @@ int32_t TOctTree::LocateAxis(double value, int axis) const
         mid = (lo + hi) / 2;
         if (lo >= hi)
             break;
-        const TCell& cell = cellAt(mid);
-        if (value < Axis(cell.Min, axis))
+        if (value < edges[size_t(mid)])
             hi = mid;
-        else if (value > Axis(cell.Max, axis))
+        else if (value > edges[size_t(mid) + 1])
             lo = mid + 1;
         else
             break;
@@ -122,7 +135,7 @@ bool TOctTree::InsertCorners(const Vector3D* corners, int count, int32_t index)
     if (straddles)
         Straddlers_.push_back(index);
     else
-        Cells_[static_cast<size_t>(cell)]->Faces.push_back(index);
+        MadeCells()[static_cast<size_t>(cell)].Faces.push_back(index);
     return true;
 }
 
@@ -140,14 +153,14 @@ bool TOctTree::Insert(const Segment3D& segment, int32_t index)
 
 void TOctTree::UpdateVisibility(const TFrustum& frustum)
 {
-    for (std::unique_ptr<TCell>& cell : Cells_) {
+    for (TCell& cell : MadeCells()) {
         bool visible = true;
         for (const TFrustumPlane& plane : frustum) {
             bool allBehind = true;
             for (int corner = 0; corner < 8 && allBehind; ++corner) {
-                const double x = (corner & 1) ? cell->Max.x : cell->Min.x;
-                const double y = (corner & 2) ? cell->Max.y : cell->Min.y;
-                const double z = (corner & 4) ? cell->Max.z : cell->Min.z;
+                const double x = (corner & 1) ? cell.Max.x : cell.Min.x;
+                const double y = (corner & 2) ? cell.Max.y : cell.Min.y;
+                const double z = (corner & 4) ? cell.Max.z : cell.Min.z;
                 if (plane.a * x + plane.b * y + plane.c * z + plane.d > 0)
                     allBehind = false;
             }
@@ -156,14 +169,14 @@ void TOctTree::UpdateVisibility(const TFrustum& frustum)
                 break;
             }
         }
-        cell->Visible = visible;
+        cell.Visible = visible;
     }
 }
 
 void TOctTree::ForEach(const TVisitor& visit, void* owner) const
 {
-    for (int32_t number = 0; number < CellCount; ++number) {
-        const TCell& cell = *Cells_[static_cast<size_t>(number)];
+    for (int32_t number = 0; Cells_ && number < CellCount; ++number) {
+        const TCell& cell = (*Cells_)[static_cast<size_t>(number)];
         if (!cell.Visible)
             continue;
         for (const int32_t face : cell.Faces)
@@ -176,9 +189,10 @@ void TOctTree::ForEach(const TVisitor& visit, void* owner) const
 std::vector<int32_t> TOctTree::Items(bool visibleOnly) const
 {
     std::vector<int32_t> items;
-    for (const std::unique_ptr<TCell>& cell : Cells_)
-        if (cell->Visible || !visibleOnly)
-            items.insert(items.end(), cell->Faces.begin(), cell->Faces.end());
+    if (Cells_)
+        for (const TCell& cell : *Cells_)
+            if (cell.Visible || !visibleOnly)
+                items.insert(items.end(), cell.Faces.begin(), cell.Faces.end());
     items.insert(items.end(), Straddlers_.begin(), Straddlers_.end());
     return items;
 }
@@ -205,11 +219,12 @@ void TOctTree::VisibleRuns(std::vector<TItemRun>& runs) const
             runs.push_back({first, static_cast<uint32_t>(count)});
     };
     uint32_t at = 0;
-    for (const std::unique_ptr<TCell>& cell : Cells_) {
-        if (cell->Visible)
-            add(at, cell->Faces.size());
-        at += static_cast<uint32_t>(cell->Faces.size());
-    }
+    if (Cells_)
+        for (const TCell& cell : *Cells_) {
+            if (cell.Visible)
+                add(at, cell.Faces.size());
+            at += static_cast<uint32_t>(cell.Faces.size());
+        }
     add(at, Straddlers_.size());
 }
 

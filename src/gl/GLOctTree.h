@@ -6,6 +6,10 @@
 //
 // Drawing visits the faces of the cells that intersect the view frustum, then every straddler.
 // The frustum comes from the matrices the viewer passes in; the grid reads nothing from OpenGL.
+//
+// The 512 cells are made at their first need (a face filed under one, a cell asked for, a view
+// to mark), not with the grid: every mesh and line object has a grid, and a scene of thousands of
+// empty objects must not cost 40 KB each.
 
 #include "gl/GLMatrix.h"
 #include "gl/Vector.h"
@@ -89,22 +93,32 @@ public:
     // the items each frame. `runs` is kept by the caller from frame to frame.
     void VisibleRuns(std::vector<TItemRun>& runs) const;
 
-    // Cell (ix, iy, iz), each 0..7.
-    TCell& Cell(int32_t ix, int32_t iy, int32_t iz) { return *Cells_[CellNumber(ix, iy, iz)]; }
-    const TCell& Cell(int32_t ix, int32_t iy, int32_t iz) const { return *Cells_[CellNumber(ix, iy, iz)]; }
+    // Cell (ix, iy, iz), each 0..7; makes the cells when they are not made yet.
+    TCell& Cell(int32_t ix, int32_t iy, int32_t iz) { return MadeCells()[CellNumber(ix, iy, iz)]; }
+    const TCell& Cell(int32_t ix, int32_t iy, int32_t iz) const { return MadeCells()[CellNumber(ix, iy, iz)]; }
+    // Whether the cells have been made (tests of the grid's cost).
+    bool HasCells() const { return Cells_ != nullptr; }
     const std::vector<int32_t>& Straddlers() const { return Straddlers_; }
 
     static int32_t CellNumber(int32_t ix, int32_t iy, int32_t iz) { return ix + 8 * iy + 64 * iz; }
 
 private:
+    using TCells = std::array<TCell, CellCount>;
+
     Segment3D Bounds_;
-    std::array<std::unique_ptr<TCell>, CellCount> Cells_;
+    // The cell boundaries along each axis: Edges_[axis][i] is where cell i begins and cell i - 1
+    // ends, computed as the cell boxes are.
+    std::array<std::array<double, CellsPerAxis + 1>, 3> Edges_{};
+    // Made at first need; logically part of the grid, so const accessors may make them.
+    mutable std::unique_ptr<TCells> Cells_;
     // Plain vectors, not huge arrays: a grid is made with every mesh, and 513 huge arrays would each
     // ask the system for its free memory.
     std::vector<int32_t> Straddlers_;
 
+    TCells& MadeCells() const;
+    void SetCellBoxes() const;
     std::vector<int32_t> Items(bool visibleOnly) const;
-    // The index along one axis by binary search over that axis' cells.
+    // The index along one axis by binary search over that axis' boundaries.
     int32_t LocateAxis(double value, int axis) const;
     bool InsertCorners(const Vector3D* corners, int count, int32_t index);
 };

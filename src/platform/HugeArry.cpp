@@ -45,7 +45,11 @@ THugeArray::THugeArray(int32_t initialCapacity, int32_t elementSize)
         throw EKorvelaError("invalid array size: " + std::to_string(initialCapacity) + " items of " +
                             std::to_string(elementSize) + " bytes");
     // The request is only a hint: cut it to what the machine can give, growth takes over later.
-    Capacity_ = GrantedCapacity(initialCapacity, elementSize, AvailableMemoryBytes());
+    // Small first blocks skip the question: asking the system costs a read of /proc/meminfo,
+    // and a scene of many small objects makes a dozen arrays per object.
+    constexpr int64_t AlwaysGranted = int64_t{1} << 20;
+    const bool small = static_cast<int64_t>(initialCapacity) * elementSize <= AlwaysGranted;
+    Capacity_ = GrantedCapacity(initialCapacity, elementSize, small ? uint64_t(AlwaysGranted) : AvailableMemoryBytes());
     ByteSize_ = Capacity_ * elementSize; // GrantedCapacity keeps this within 32 bits
     Data_ = static_cast<std::byte*>(std::malloc(static_cast<size_t>(ByteSize_)));
     if (!Data_)

@@ -3,7 +3,9 @@
 #include "platform/KVError.h"
 #include "scenefiles/GLXFileGlobal.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace kv {
@@ -54,6 +56,9 @@ public:
     {
     }
 
+    // Where the conversion is: after a failure, the first byte of the token it failed at.
+    size_t Position() const { return TokenStart_; }
+
     std::string Convert()
     {
         Out_ = "xof 0302txt 0064\r\n";
@@ -77,6 +82,7 @@ private:
     TStreamProgress Progress_;
     size_t FloatBytes_;
     size_t Pos_ = 0;
+    size_t TokenStart_ = 0;
     std::string Out_;
     int32_t Level_ = 0;
 
@@ -99,6 +105,7 @@ private:
     TToken Next()
     {
         Progress_.Check(Pos_);
+        TokenStart_ = Pos_;
         TToken token;
         if (Data_.size() - Pos_ < 2)
             return token;
@@ -161,30 +168,42 @@ private:
         return v;
     }
 
+    // Only finite numbers: an infinite or NaN coordinate, normal, matrix or material value would
+    // load and then draw nothing.
     double FloatAt(const TToken& list, uint32_t i) const
     {
+        double v;
         if (FloatBytes_ == 8) {
-            double v;
             std::memcpy(&v, list.List + 8 * size_t(i), 8);
-            return v;
+        } else {
+            float f;
+            std::memcpy(&f, list.List + 4 * size_t(i), 4);
+            v = f;
         }
-        float v;
-        std::memcpy(&v, list.List + 4 * size_t(i), 4);
+        if (!std::isfinite(v))
+            throw EKorvelaError("The binary X file holds a number that is not finite");
         return v;
     }
 
     // ---- output ----
-    void Indent() { Out_.append(static_cast<size_t>(Level_), ' '); }
+    // Indentation is for reading the text only; deep nesting gets no more than MaxIndent blanks,
+    // so that the text stays within a small multiple of the file.
+    static constexpr int32_t MaxIndent = 16;
+    void Indent() { Out_.append(static_cast<size_t>(std::min(Level_, MaxIndent)), ' '); }
     void Line(std::string_view text)
     {
         Indent();
         Out_ += text;
         Out_ += "\r\n";
     }
+    // Six decimals as the text form has them; numbers of a billion and more in the shortest
+    // exponent form, so that a huge value takes 20 characters rather than 300.
     void AppendFixed(double v)
     {
-        char buffer[400];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
+        char buffer[64];
+        const auto result = std::abs(v) < 1e9
+                                ? std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6)
+                                : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
         Out_.append(buffer, result.ptr);
     }
     void AppendInteger(uint32_t v) { Out_ += std::to_string(v); }
@@ -623,7 +642,11 @@ std::string XFileBinaryToText(std::string_view data, const TProgressCallback& pr
         throw EKorvelaError("Only Binary Files Support");
     TBinaryConverter converter(data, TStreamProgress(progress, data.size(), progressScale, progressOffset),
                                info.FloatSize);
-    return converter.Convert();
+    try {
+        return converter.Convert();
+    } catch (const EKorvelaError& e) {
+        throw EKorvelaError("byte " + std::to_string(converter.Position()) + ": " + e.what());
+    }
 }
 
 } // namespace kv

@@ -25,7 +25,7 @@ const char* XFileFormatName(TXFileFormat format)
 void ReadXFileHeader(std::string_view data, TXFileInfo& info)
 {
     if (data.size() < 16 || data.substr(0, 4) != "xof ")
-        throw EKorvelaError("Invalid File");
+        throw EKorvelaError("Not an X file: it does not begin with the 16-byte header \"xof ...\"");
     info.Version = std::string(data.substr(4, 4));
     const std::string_view format = data.substr(8, 4);
     if (format == "txt ")

@@ -24,8 +24,8 @@ struct TXFileInfo {
 const char* XFileFormatName(TXFileFormat format);
 
 // Reads the header: "xof ", the version, the format and the float size ("0032" or "0064"; any
-// other text leaves `info.FloatSize` as it was). Throws EKorvelaError "Invalid File" when the data
-// does not start with "xof " or is shorter than the header.
+// other text leaves `info.FloatSize` as it was). Throws EKorvelaError ("Not an X file: ...") when
+// the data does not start with "xof " or is shorter than the header.
 void ReadXFileHeader(std::string_view data, TXFileInfo& info);
 
 // The vertices and faces of one block: the face index list holds, per face, its vertex count

@@ -6,11 +6,14 @@
 #include "scenefiles/GLXFileBinToText.h"
 #include "scenefiles/GLXFileGlobal.h"
 #include "scenefiles/GLXFileTextReader.h"
+#include "scenefiles/SceneTexturePath.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <iostream>
 
 namespace kv {
 
@@ -23,7 +26,7 @@ void ReadXFile(TGLFrame& baseFrame, std::string_view data, const TProgressCallba
         ReadXFileText(baseFrame.Meshes(), data, append, progress, 100, 0, loadTexture);
     } else if (info.Format == xfBinary) {
         const std::string text = XFileBinaryToText(data, progress, 50, 0);
-        ReadXFileText(baseFrame.Meshes(), text, append, progress, 50, 50, loadTexture);
+        ReadXFileText(baseFrame.Meshes(), text, append, progress, 50, 50, loadTexture, false);
     } else {
         throw EKorvelaError(std::string("File Type Unsupported: ") + XFileFormatName(info.Format));
     }
@@ -75,19 +78,27 @@ private:
 } // namespace
 
 void LoadXFile(TGLFrame& baseFrame, const std::filesystem::path& fileName, const TProgressCallback& progress,
-               bool append)
+               bool append, const TSceneWarning& warn)
 {
     const TMappedFile file(fileName);
-    const std::filesystem::path folder = std::filesystem::absolute(fileName).parent_path();
-    const TXTextureLoader loadTexture = [&folder](const std::string& name, TBitmap& picture) {
+    const TXTextureLoader loadTexture = [&](const std::string& name, TBitmap& picture) {
         try {
-            LoadImageFile(picture, folder / name);
+            LoadImageFile(picture, SceneTexturePath(fileName, name));
             return true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            const std::string message = fileName.string() + ": the mesh is drawn without its texture: " + e.what();
+            if (warn)
+                warn(message);
+            else
+                std::cerr << "Warning: " << message << '\n';
             return false;
         }
     };
-    ReadXFile(baseFrame, file.Text(), progress, append, loadTexture);
+    try {
+        ReadXFile(baseFrame, file.Text(), progress, append, loadTexture);
+    } catch (const EKorvelaError& e) {
+        throw EKorvelaError(fileName.string() + ": " + e.what());
+    }
 }
 
 } // namespace kv

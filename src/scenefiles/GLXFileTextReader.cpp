@@ -1,5 +1,6 @@
 #include "scenefiles/GLXFileTextReader.h"
 
+#include "SceneBudget.h"
 #include "gl/FloatText.h"
 #include "platform/KVError.h"
 
@@ -7,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 namespace kv {
 
@@ -65,6 +67,9 @@ public:
     {
     }
 
+    // Where the reading is: after a failure, the byte it failed at.
+    size_t Position() const { return std::min(Pos_, Text_.size()); }
+
     void Read()
     {
         Pos_ = 16;
@@ -83,9 +88,12 @@ public:
             case btMesh:
                 ReadMesh();
                 break;
-            case btMaterial:
-                Library_.push_back(ReadMaterial());
+            case btMaterial: {
+                auto material = std::make_shared<const TXMaterial>(ReadMaterial());
+                // The first material of a name is the one references find.
+                Library_.emplace(material->Name, std::move(material));
                 break;
+            }
             default:
                 SkipBlock();
                 break;
@@ -101,9 +109,10 @@ private:
     const TXTextureLoader& LoadTexture_;
     size_t Pos_ = 0;
     std::string Word_;
-    std::vector<TXMaterial> Library_;
+    std::unordered_map<std::string, std::shared_ptr<const TXMaterial>> Library_;
     TMatrix Matrix_ = Identity;
     int32_t MeshCounter_ = 0;
+    int64_t NewMeshes_ = 0;
 
     bool AtEnd()
     {
@@ -254,7 +263,16 @@ private:
         return piece;
     }
 
-    double ReadFloat() { return ParseFloat(NumberText(), "number in the X file"); }
+    // Only finite numbers: an infinite or NaN coordinate, normal, matrix or material value would
+    // load and then draw nothing.
+    double ReadFloat()
+    {
+        const std::string_view text = NumberText();
+        const double value = ParseFloat(text, "number in the X file");
+        if (!std::isfinite(value))
+            Fail("Expected a finite number in the X file, found \"" + std::string(text) + "\"");
+        return value;
+    }
 
     int32_t ReadInteger()
     {
@@ -294,8 +312,11 @@ private:
         if (!transform)
             return {x, y, -z};
         const TMatrix& m = Matrix_;
-        return {x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
-                -(x * m[2] + y * m[6] + z * m[10] + m[14])};
+        const Vector3D v{x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
+                         -(x * m[2] + y * m[6] + z * m[10] + m[14])};
+        if (!(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)))
+            Fail("A vertex leaves the range of numbers when its frame's matrix moves it");
+        return v;
     }
 
     // A vector count and the vectors, then a face count and the faces.
@@ -381,8 +402,10 @@ private:
 
     TGLMesh& TargetMesh()
     {
-        if (Append_ || MeshCounter_ >= Meshes_.Count())
+        if (Append_ || MeshCounter_ >= Meshes_.Count()) {
+            CheckSceneObjects(++NewMeshes_, Text_.size());
             return *Meshes_.NewMesh();
+        }
         return *Meshes_.Mesh(MeshCounter_);
     }
 
@@ -446,7 +469,7 @@ private:
             mesh.CalcNormals(true, 89.0);
         mesh.RecalcExtents();
         if (texCoords.size() == list.Vectors.size() && !materials.Materials.empty())
-            ApplyTexture(mesh, materials.Materials[0].TextureFileName, texCoords, vertexOfCorner);
+            ApplyTexture(mesh, materials.Materials[0]->TextureFileName, texCoords, vertexOfCorner);
         ++MeshCounter_;
     }
 
@@ -549,13 +572,12 @@ private:
         return material;
     }
 
-    TXMaterial LibraryMaterial(const std::string& name) const
+    std::shared_ptr<const TXMaterial> LibraryMaterial(const std::string& name) const
     {
-        for (const TXMaterial& material : Library_)
-            if (material.Name == name)
-                return material;
-        TXMaterial defaults;
-        defaults.Name = name;
+        if (const auto found = Library_.find(name); found != Library_.end())
+            return found->second;
+        auto defaults = std::make_shared<TXMaterial>();
+        defaults->Name = name;
         return defaults;
     }
 
@@ -577,7 +599,7 @@ private:
             if (token == btMaterial) {
                 TXMaterial material = ReadMaterial();
                 if (!full)
-                    list.Materials.push_back(std::move(material));
+                    list.Materials.push_back(std::make_shared<const TXMaterial>(std::move(material)));
             } else if (token == btOpenBrace) {
                 const std::string name = ReadName();
                 SkipPastCloseBrace();
@@ -609,7 +631,7 @@ private:
         // Slots the list names but does not fill take the default material.
         const TXMaterial defaults;
         const auto material = [&](int32_t i) -> const TXMaterial& {
-            return i < static_cast<int32_t>(list.Materials.size()) ? list.Materials[size_t(i)] : defaults;
+            return i < static_cast<int32_t>(list.Materials.size()) ? *list.Materials[size_t(i)] : defaults;
         };
         const TXMaterial& first = material(0);
         mesh.LightEmission = first.EmissiveColor;
@@ -635,11 +657,20 @@ private:
 } // namespace
 
 void ReadXFileText(TGLMeshList& meshes, std::string_view text, bool append, const TProgressCallback& progress,
-                   int32_t progressScale, int32_t progressOffset, const TXTextureLoader& loadTexture)
+                   int32_t progressScale, int32_t progressOffset, const TXTextureLoader& loadTexture,
+                   bool placeByLine)
 {
     TXTextParser parser(meshes, text, append, TStreamProgress(progress, text.size(), progressScale, progressOffset),
                         loadTexture);
-    parser.Read();
+    try {
+        parser.Read();
+    } catch (const EKorvelaError& e) {
+        if (!placeByLine)
+            throw;
+        const auto before = text.substr(0, parser.Position());
+        const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+        throw EKorvelaError("line " + std::to_string(line) + ": " + e.what());
+    }
 }
 
 } // namespace kv

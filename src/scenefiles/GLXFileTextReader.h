@@ -9,6 +9,7 @@
 #include "scenefiles/GLXFileGlobal.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,12 @@ struct TXMaterial {
     std::string TextureFileName;
 };
 
+// Library materials are shared by every list that names them, not copied: a file may name one
+// material (with a long texture name) many thousands of times.
 struct TXMaterialList {
     int32_t MaterialCount = 0;
     std::vector<int32_t> FaceIndexes;
-    std::vector<TXMaterial> Materials;
+    std::vector<std::shared_ptr<const TXMaterial>> Materials;
 };
 
 // Fills the bitmap with the picture a material's TextureFilename names; false when there is none
@@ -37,7 +40,11 @@ using TXTextureLoader = std::function<bool(const std::string& fileName, TBitmap&
 // through the callback as Scale * position / size + Offset. A mesh with texture coordinates for
 // all its vertices whose first material names a picture that `loadTexture` gives is textured with
 // it, its coordinates kept as computed ones; without a loader textures are left aside.
+// A failure names the line it happened on ("line 12: ..."), unless `placeByLine` is false (text
+// converted from a binary file, whose lines the user never saw). Non-finite numbers are refused,
+// and so are more new meshes than the text's size justifies (SceneBudget.h).
 void ReadXFileText(TGLMeshList& meshes, std::string_view text, bool append, const TProgressCallback& progress = {},
-                   int32_t progressScale = 100, int32_t progressOffset = 0, const TXTextureLoader& loadTexture = {});
+                   int32_t progressScale = 100, int32_t progressOffset = 0, const TXTextureLoader& loadTexture = {},
+                   bool placeByLine = true);
 
 } // namespace kv

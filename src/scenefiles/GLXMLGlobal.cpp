@@ -34,6 +34,16 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// A scene holds finite numbers only: an infinite or NaN coordinate, normal or material value
+// would load and then draw nothing (extents of -INF, a blank picture).
+template <typename... TValues>
+void RequireFinite(std::string_view type, std::string_view text, TValues... values)
+{
+    if (!(std::isfinite(static_cast<double>(values)) && ...))
+        throw EKorvelaError("Expected finite numbers in the " + std::string(type) + " text, found \"" +
+                            std::string(Trim(text)) + "\"");
+}
+
 pugi::xml_node AddValue(pugi::xml_node parent, const char* name, const char* type, const std::string& text)
 {
     pugi::xml_node value = parent.append_child(name).append_child(type);
@@ -189,27 +199,41 @@ int32_t ReadInteger(pugi::xml_node property)
 double ReadFloat(pugi::xml_node property)
 {
     const std::string_view text = ValueElement(property, "Float").text().get();
-    return Trim(text).empty() ? 0.0 : ParseFloat(text, "Float");
+    const double value = Trim(text).empty() ? 0.0 : ParseFloat(text, "Float");
+    RequireFinite("Float", text, value);
+    return value;
 }
 
 Vector2D ReadVector2D(pugi::xml_node property)
 {
-    return StrToVector2D(ValueElement(property, "Vector2D").text().get());
+    const std::string_view text = ValueElement(property, "Vector2D").text().get();
+    const Vector2D v = StrToVector2D(text);
+    RequireFinite("Vector2D", text, v.x, v.y);
+    return v;
 }
 
 Vector3D ReadVector3D(pugi::xml_node property)
 {
-    return StrToVector3D(ValueElement(property, "Vector3D").text().get());
+    const std::string_view text = ValueElement(property, "Vector3D").text().get();
+    const Vector3D v = StrToVector3D(text);
+    RequireFinite("Vector3D", text, v.x, v.y, v.z);
+    return v;
 }
 
 Quaternion ReadQuaternion(pugi::xml_node property)
 {
-    return StrToQuaternion(ValueElement(property, "Quaternion").text().get());
+    const std::string_view text = ValueElement(property, "Quaternion").text().get();
+    const Quaternion q = StrToQuaternion(text);
+    RequireFinite("Quaternion", text, q.x, q.y, q.z, q.w);
+    return q;
 }
 
 Float4 ReadFloat4(pugi::xml_node property)
 {
-    return StrToFloat4(ValueElement(property, "Float4").text().get());
+    const std::string_view text = ValueElement(property, "Float4").text().get();
+    const Float4 f = StrToFloat4(text);
+    RequireFinite("Float4", text, f.r, f.g, f.b, f.a);
+    return f;
 }
 
 int32_t CountAttribute(pugi::xml_node element)
@@ -242,7 +266,10 @@ std::string_view TArrayText::Next()
 
 double TArrayText::NextFloat()
 {
-    return ParseFloat(Next(), Type_);
+    const std::string_view text = Next();
+    const double value = ParseFloat(text, Type_);
+    RequireFinite(Type_, text, value);
+    return value;
 }
 
 int32_t TArrayText::NextInteger()

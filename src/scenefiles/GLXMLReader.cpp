@@ -1,6 +1,7 @@
 #include "scenefiles/GLXMLReader.h"
 
 #include "GLXMLGlobal.h"
+#include "SceneBudget.h"
 #include "gl/GLCubeMap.h"
 #include "gl/GLFonts.h"
 #include "gl/GLLines.h"
@@ -10,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -24,11 +27,42 @@ bool Is(pugi::xml_node node, std::string_view name)
     return name == node.name();
 }
 
+// What a read keeps besides the frame it fills: the element being read, so that a failure can
+// say where it is, and the number of objects made so far.
+struct TReadState {
+    pugi::xml_node Element;
+    int64_t Objects = 0;
+    size_t FileBytes = 0;
+};
+TReadState* State = nullptr;
+
+// Makes `element` the one being read while it lives; a failure inside leaves it named.
+class TReading {
+public:
+    explicit TReading(pugi::xml_node element) : Previous_(State->Element), Unwinding_(std::uncaught_exceptions())
+    {
+        State->Element = element;
+    }
+    ~TReading()
+    {
+        if (std::uncaught_exceptions() == Unwinding_)
+            State->Element = Previous_;
+    }
+    TReading(const TReading&) = delete;
+    TReading& operator=(const TReading&) = delete;
+
+private:
+    pugi::xml_node Previous_;
+    int Unwinding_;
+};
+
 // Calls `apply` for each element child, in document order.
 template <typename TApply> void ForEachChild(pugi::xml_node parent, TApply apply)
 {
-    for (pugi::xml_node child = FirstElement(parent); child; child = NextElement(child))
+    for (pugi::xml_node child = FirstElement(parent); child; child = NextElement(child)) {
+        const TReading reading(child);
         apply(child);
+    }
 }
 
 void ReadVector3DArray(pugi::xml_node property, TVector3DArray& target)
@@ -389,8 +423,11 @@ template <typename TAddAndRead> void ReadList(pugi::xml_node element, const TLis
         if (!child)
             throw EKorvelaError("Expected " + std::to_string(count) + kind.CountWord + ". Found: " + std::to_string(i));
         ReportProgress(i, count);
-        if (Is(child, kind.ItemName))
+        const TReading reading(child);
+        if (Is(child, kind.ItemName)) {
+            CheckSceneObjects(++State->Objects, State->FileBytes);
             addAndRead(child);
+        }
     }
 }
 
@@ -430,13 +467,22 @@ struct TProgressScope {
     ~TProgressScope() { SetProgress({}); }
 };
 
-void ReadDocument(TGLFrame& baseFrame, pugi::xml_document& document, const pugi::xml_parse_result& result)
+// The line of a byte of the text, counted from 1.
+int64_t LineOf(std::string_view text, size_t offset)
+{
+    offset = std::min(offset, text.size());
+    return 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+}
+
+void ReadDocument(TGLFrame& baseFrame, pugi::xml_document& document, const pugi::xml_parse_result& result,
+                  std::string_view text)
 {
     if (!result) {
         if (result.status == pugi::status_no_document_element)
             throw EKorvelaError("Empty OpenGL File");
-        throw EKorvelaError(std::string("The scene file is not valid XML: ") + result.description() + " at byte " +
-                            std::to_string(result.offset));
+        const size_t offset = result.offset < 0 ? 0 : static_cast<size_t>(result.offset);
+        throw EKorvelaError("line " + std::to_string(LineOf(text, offset)) + ": The scene file is not valid XML: " +
+                            result.description() + " at byte " + std::to_string(offset));
     }
     pugi::xml_node root = FirstElement(document);
     if (!root)
@@ -444,7 +490,21 @@ void ReadDocument(TGLFrame& baseFrame, pugi::xml_document& document, const pugi:
     pugi::xml_node frame = FirstElement(root);
     if (!frame)
         throw EKorvelaError(std::string("The scene file's root element ") + root.name() + " holds no frame");
-    ReadFrame(frame, baseFrame, 0);
+    TReadState state;
+    state.FileBytes = text.size();
+    State = &state;
+    struct TForget {
+        ~TForget() { State = nullptr; }
+    } forget;
+    state.Element = frame;
+    try {
+        ReadFrame(frame, baseFrame, 0);
+    } catch (const EKorvelaError& e) {
+        const ptrdiff_t offset = state.Element.offset_debug();
+        if (offset < 0)
+            throw;
+        throw EKorvelaError("line " + std::to_string(LineOf(text, static_cast<size_t>(offset))) + ": " + e.what());
+    }
 }
 
 // Whitespace-only text is kept when it is an element's only content (a name of blanks), and line
@@ -457,19 +517,20 @@ void ReadXMLScene(TGLFrame& baseFrame, std::string_view text, const TProgressCal
 {
     TProgressScope scope(progress);
     pugi::xml_document document;
+    // Parsed from pugixml's own copy, so that the text stays as written for the line of a failure.
     const pugi::xml_parse_result result =
         document.load_buffer(text.data(), text.size(), ParseOptions, pugi::encoding_utf8);
-    ReadDocument(baseFrame, document, result);
+    ReadDocument(baseFrame, document, result, text);
 }
 
 void LoadXMLScene(TGLFrame& baseFrame, const std::filesystem::path& fileName, const TProgressCallback& progress)
 {
-    std::vector<char> data = ReadWholeFile(fileName);
-    TProgressScope scope(progress);
-    pugi::xml_document document;
-    const pugi::xml_parse_result result =
-        document.load_buffer_inplace(data.data(), data.size(), ParseOptions, pugi::encoding_utf8);
-    ReadDocument(baseFrame, document, result);
+    const std::vector<char> data = ReadWholeFile(fileName);
+    try {
+        ReadXMLScene(baseFrame, std::string_view(data.data(), data.size()), progress);
+    } catch (const EKorvelaError& e) {
+        throw EKorvelaError(fileName.string() + ": " + e.what());
+    }
 }
 
 } // namespace kv

@@ -60,11 +60,12 @@ std::vector<TSceneObjectSummary> SummarizeScene(const TGLFrame& baseFrame)
     return out;
 }
 
-void LoadSceneFile(TGLFrame& baseFrame, const std::filesystem::path& fileName, const TProgressCallback& progress)
+void LoadSceneFile(TGLFrame& baseFrame, const std::filesystem::path& fileName, const TProgressCallback& progress,
+                   const TSceneWarning& warn)
 {
     switch (ModelFormatOf(fileName)) {
     case mfX:
-        LoadXFile(baseFrame, fileName, progress);
+        LoadXFile(baseFrame, fileName, progress, false, warn);
         break;
     case mfXML:
         LoadXMLScene(baseFrame, fileName, progress);

@@ -26,7 +26,8 @@ struct TSceneObjectSummary {
 std::vector<TSceneObjectSummary> SummarizeScene(const TGLFrame& baseFrame);
 
 // Reads a .txml scene or a .x file (by extension, any letter case) into the frame. Throws
-// EKorvelaError for another extension.
-void LoadSceneFile(TGLFrame& baseFrame, const std::filesystem::path& fileName, const TProgressCallback& progress = {});
+// EKorvelaError for another extension. `warn` receives the warnings of an X file (LoadXFile).
+void LoadSceneFile(TGLFrame& baseFrame, const std::filesystem::path& fileName, const TProgressCallback& progress = {},
+                   const TSceneWarning& warn = {});
 
 } // namespace kv
