@@ -1,5 +1,6 @@
 #include "gdalio/GDALReader.h"
 
+#include "GDALInput.h"
 #include "GDALSession.h"
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
@@ -8,7 +9,8 @@
 #include "platform/TextCase.h"
 
 #include <cpl_conv.h>
-#include <gdal_utils.h>
+#include <cpl_string.h>
+#include <gdalwarper.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
@@ -28,6 +30,10 @@ namespace {
 using TGeoTransform = std::array<double, 6>;
 
 constexpr double ArcSecondsPerDegree = 3600.0;
+// Compression reaches about a thousand cells a byte on the flattest real terrain; a raster
+// declaring more is refused, unless its grid is small anyway (16 MB).
+constexpr int64_t CellsPerFileByte = 1024;
+constexpr int64_t CellsWithoutBytes = int64_t{4} << 20;
 // Raster lines are read in chunks of about this many bytes.
 constexpr size_t ChunkBytes = size_t{2} << 20;
 // Columns transposed together: their cells stay in the cache while the lines pass.
@@ -75,50 +81,38 @@ std::string NameOf(OGRSpatialReferenceH srs)
 // datasets alive while it is read).
 struct TRaster {
     TGDALDataset Source;
-    TGDALDataset BandOnly;
     TGDALDataset Warped;
 
     GDALDatasetH Read() const { return Warped ? Warped.get() : Source.get(); }
 };
 
-// GDAL's raster drivers except its own readers of the formats the data layer reads (USGS DEM,
-// SDTS): a file those readers refuse is never read differently behind their back.
-const char* const* AllowedDrivers()
-{
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list;
-        for (int i = 0; i < GDALGetDriverCount(); ++i) {
-            GDALDriverH driver = GDALGetDriver(i);
-            const std::string name = GDALGetDriverShortName(driver);
-            if (GDALGetMetadataItem(driver, GDAL_DCAP_RASTER, nullptr) && name != "USGSDEM" && name != "SDTS")
-                list.push_back(name);
-        }
-        return list;
-    }();
-    static const std::vector<const char*> pointers = [] {
-        std::vector<const char*> list;
-        for (const std::string& name : names)
-            list.push_back(name.c_str());
-        list.push_back(nullptr);
-        return list;
-    }();
-    return pointers.data();
-}
-
-TGDALDataset OpenRaster(const std::filesystem::path& fileName)
+TGDALDataset OpenRaster(const std::filesystem::path& fileName, TGDALInput& input)
 {
     TGDALErrorScope errors;
-    GDALDatasetH dataset =
-        GDALOpenEx(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, AllowedDrivers(), nullptr, nullptr);
-    if (!dataset) {
-        std::error_code ec;
-        if (!std::filesystem::exists(fileName, ec))
-            throw EGDALOpenError(CannotOpenMessage(fileName));
-        throw EGDALOpenError("Cannot read " + fileName.string() + " as a raster: " +
-                             (errors.LastError().empty() ? "GDAL recognises no raster format in it"
-                                                         : "GDAL says \"" + errors.LastError() + "\""));
-    }
-    return TGDALDataset(dataset);
+    std::vector<char*> siblings = input.SiblingList();
+    GDALDatasetH dataset = GDALOpenEx(input.Name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, AllowedDriverNames(),
+                                      nullptr, siblings.data());
+    if (dataset)
+        return TGDALDataset(dataset);
+    const std::string name = fileName.string();
+    if (!errors.LastError().empty()) // an allowed driver took the file and failed on it
+        throw EGDALOpenError("Cannot read " + name + " as a raster: GDAL says \"" + errors.LastError() + "\"");
+    const std::string kind = ForeignKindOf(fileName);
+    if (!kind.empty())
+        throw EForeignFileError(name + ": " + kind + "; only elevation rasters are read (" + AllowedFormatsText() +
+                                ")");
+    throw EGDALOpenError(name + ": not an elevation raster this program reads (" + AllowedFormatsText() + ")");
+}
+
+// Refuses a raster that declares more cells than its file's bytes can carry.
+void CheckCellsAgainstBytes(int64_t cols, int64_t rows, uint64_t bytes, const std::string& name)
+{
+    const long double cells = static_cast<long double>(cols) * static_cast<long double>(rows);
+    const long double most =
+        static_cast<long double>(CellsWithoutBytes) + static_cast<long double>(CellsPerFileByte) * bytes;
+    if (cells > most)
+        throw EKorvelaError(name + " declares " + std::to_string(cols) + " by " + std::to_string(rows) +
+                            " cells, more than its " + std::to_string(bytes) + " bytes can hold");
 }
 
 // Refuses a geotransform the grid cannot hold.
@@ -173,22 +167,31 @@ int32_t WarpToUTM(TRaster& raster, OGRSpatialReferenceH srs, const TGeoTransform
     const std::string target = wkt;
     CPLFree(wkt);
 
-    std::vector<const char*> translateArgs{"-of", "VRT", "-b", "1", nullptr};
-    GDALTranslateOptions* translate = GDALTranslateOptionsNew(const_cast<char**>(translateArgs.data()), nullptr);
-    raster.BandOnly.reset(GDALTranslate("", source, translate, nullptr));
-    GDALTranslateOptionsFree(translate);
-    if (!raster.BandOnly)
-        throw EKorvelaError("Cannot warp " + name + " to UTM" + errors.Detail());
-
-    std::vector<const char*> warpArgs{"-of", "VRT",     "-t_srs",     target.c_str(), "-r",   "bilinear",
-                                      "-ot", "Float64", "-dstnodata", "nan",          nullptr};
-    GDALWarpAppOptions* warp = GDALWarpAppOptionsNew(const_cast<char**>(warpArgs.data()), nullptr);
-    GDALDatasetH input = raster.BandOnly.get();
-    int usageError = 0;
-    raster.Warped.reset(GDALWarp("", nullptr, 1, &input, warp, &usageError));
-    GDALWarpAppOptionsFree(warp);
+    // The warped raster is built directly (GDAL's VRT driver, which would read VRT files too,
+    // stays unregistered): band 1 only, as Float64, the source's nodata skipped, NaN outside.
+    GDALWarpOptions* options = GDALCreateWarpOptions();
+    options->nBandCount = 1;
+    options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int)));
+    options->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int)));
+    options->panSrcBands[0] = options->panDstBands[0] = 1;
+    options->eWorkingDataType = GDT_Float64;
+    options->eResampleAlg = GRA_Bilinear;
+    int hasNoData = 0;
+    const double noData = GDALGetRasterNoDataValue(GDALGetRasterBand(source, 1), &hasNoData);
+    if (hasNoData) {
+        options->padfSrcNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
+        options->padfSrcNoDataReal[0] = noData;
+    }
+    options->padfDstNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
+    options->padfDstNoDataReal[0] = std::numeric_limits<double>::quiet_NaN();
+    options->papszWarpOptions = CSLSetNameValue(options->papszWarpOptions, "INIT_DEST", "NO_DATA");
+    constexpr double MaxErrorPixels = 0.125; // gdalwarp's own approximation
+    raster.Warped.reset(
+        GDALAutoCreateWarpedVRTEx(source, nullptr, target.c_str(), GRA_Bilinear, MaxErrorPixels, options, nullptr));
+    GDALDestroyWarpOptions(options);
     if (!raster.Warped)
         throw EKorvelaError("Cannot warp " + name + " to UTM zone " + std::to_string(zone) + errors.Detail());
+    GDALSetRasterNoDataValue(GDALGetRasterBand(raster.Warped.get(), 1), std::numeric_limits<double>::quiet_NaN());
     return north ? zone : -zone;
 }
 
@@ -395,8 +398,9 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
 {
     EnsureGDALDrivers();
     const std::string name = fileName.string();
+    TGDALInput input = GDALInputFor(fileName);
     TRaster raster;
-    raster.Source = OpenRaster(fileName);
+    raster.Source = OpenRaster(fileName, input);
     GDALDatasetH source = raster.Source.get();
     if (GDALGetRasterCount(source) < 1)
         throw EKorvelaError(name + " holds no raster band");
@@ -458,6 +462,7 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
     if (cols <= 0 || rows <= 0)
         throw EKorvelaError(name + " has no cells: " + std::to_string(cols) + " columns by " + std::to_string(rows) +
                             " rows");
+    CheckCellsAgainstBytes(cols, rows, input.Bytes, name);
     CheckGridSize(cols, rows, name);
     info.ProfileRows = static_cast<int32_t>(rows);
     info.ProfileCols = static_cast<int32_t>(cols);

@@ -445,14 +445,14 @@ TEST(GDALReader, HeadersTheGridCannotHoldAreRefusedWithOneSentence)
              test::WriteFileText(file, "ncols 2147483648\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n");
          },
          "as a raster: GDAL says"},
-        {"more cells than memory", "huge.vrt",
+        {"more cells than the file's bytes can carry", "huge.asc",
          [](const std::filesystem::path& file) {
-             test::WriteFileText(file, R"(<VRTDataset rasterXSize="2000000000" rasterYSize="2000000000">)"
-                                       R"(<VRTRasterBand dataType="Int16" band="1"/></VRTDataset>)");
+             test::WriteFileText(file, "ncols 200000\nnrows 200000\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n");
          },
-         "MiB available"},
+         "declares 200000 by 200000 cells, more than its 65 bytes can hold"},
         {"no raster at all", "words.txt",
-         [](const std::filesystem::path& file) { test::WriteFileText(file, "hello\n"); }, "Cannot read"},
+         [](const std::filesystem::path& file) { test::WriteFileText(file, "hello\n"); },
+         "words.txt: not an elevation raster this program reads"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
