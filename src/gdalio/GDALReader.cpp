@@ -88,6 +88,12 @@ struct TRaster {
 
 TGDALDataset OpenRaster(const std::filesystem::path& fileName, TGDALInput& input)
 {
+    // GDAL's SRTM driver reads a tile named ".hgt.zip" through its zip file system, which
+    // crashed on damaged archives: archives are unpacked by the user, not read here.
+    const std::string extension = fileName.extension().string();
+    if (SameTextIgnoringCase(extension, ".zip") || SameTextIgnoringCase(extension, ".gz"))
+        throw EForeignFileError(fileName.string() + ": an archive; unpack it first: only elevation rasters are read (" +
+                                AllowedFormatsText() + ")");
     TGDALErrorScope errors;
     std::vector<char*> siblings = input.SiblingList();
     GDALDatasetH dataset = GDALOpenEx(input.Name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, AllowedDriverNames(),
@@ -142,6 +148,13 @@ int32_t WarpToUTM(TRaster& raster, OGRSpatialReferenceH srs, const TGeoTransform
     double x = gt[0] + gt[1] * cols / 2.0;
     double y = gt[3] + gt[5] * rows / 2.0;
 
+    // No place on Earth lies farther than this from a projection's origin; transforming such a
+    // point can take GDAL minutes (it wraps longitudes a turn at a time).
+    constexpr double FarthestMetres = 1e8;
+    const double metresPerUnit = OSRGetLinearUnits(srs, nullptr);
+    if (!(std::fabs(x * metresPerUnit) <= FarthestMetres && std::fabs(y * metresPerUnit) <= FarthestMetres))
+        throw EKorvelaError("Cannot place " + name + ": its centre (" + FormatNumber(x) + ", " + FormatNumber(y) +
+                            ") lies farther from the origin of " + NameOf(srs) + " than anywhere on Earth");
     TSpatialRef from(OSRClone(srs));
     TSpatialRef geographic(OSRCloneGeogCS(srs));
     if (!from || !geographic)

@@ -28,8 +28,8 @@ constexpr std::array<TAllowedDriver, 3> AllowedDrivers{{
     // GeoTIFF, cloud-optimised GeoTIFF included: cells, georeferencing and overviews inside the
     // TIFF; GeoTIFF export writes through it too.
     {"GTiff", &GDALRegister_GTiff},
-    // SRTM tiles: a bare array of big-endian 16-bit cells, placed by the tile's name; a zipped
-    // tile is read from inside the zip file itself.
+    // SRTM tiles: a bare array of big-endian 16-bit cells, placed by the tile's name. Zipped
+    // tiles (which it would read through GDAL's zip file system) are refused before GDAL.
     {"SRTMHGT", &GDALRegister_SRTMHGT},
     // ESRI ASCII grids: a short header and the cells as text; only the .prj of the same name
     // beside it is read (its projection), when the reader hands it over.

@@ -122,6 +122,8 @@ TEST(GDALContainment, FilesAndNamesThatPointElsewhereAreRefusedBeforeAnythingIsF
          "url.asc: a VRT file; only elevation rasters are read"},
         {"a ZIP archive named .tif", "archive.tif", std::string("PK\x03\x04", 4) + std::string(60, '\0'),
          "archive.tif: a ZIP archive; only elevation rasters are read"},
+        {"a zipped SRTM tile, which GDAL would read through its zip file system", "N45E006.hgt.zip",
+         std::string("PK\x03\x04", 4) + std::string(60, '\0'), "N45E006.hgt.zip: an archive; unpack it first"},
         {"GDAL's memory driver named as the file", "MEM:::DATAPOINTER=0x10,PIXELS=16,LINES=4", "",
          "Cannot open file MEM:::"},
         {"a URL named as the file", "/vsicurl/" + listener.URL(), "", "Cannot open file /vsicurl/"},

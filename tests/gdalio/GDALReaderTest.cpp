@@ -435,6 +435,16 @@ TEST(GDALReader, HeadersTheGridCannotHoldAreRefusedWithOneSentence)
              test::WriteRaster(file, s);
          },
          "has a geotransform that is not a number"},
+        {"a projected raster farther out than anywhere on Earth", "far.tif",
+         [](const std::filesystem::path& file) {
+             TRasterFixture s;
+             s.Cols = s.Rows = 4;
+             s.GeoTransform = {1e12, 30.0, 0.0, 4e11, 0.0, -30.0};
+             s.CRS = "EPSG:3857";
+             s.Values.assign(16, 1.0);
+             test::WriteRaster(file, s);
+         },
+         "lies farther from the origin of WGS 84 / Pseudo-Mercator than anywhere on Earth"},
         {"a zero pixel size", "zero.asc",
          [](const std::filesystem::path& file) {
              test::WriteFileText(file, "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 0\n1 2\n3 4\n");
