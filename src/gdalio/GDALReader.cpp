@@ -34,6 +34,8 @@ constexpr double ArcSecondsPerDegree = 3600.0;
 // declaring more is refused, unless its grid is small anyway (16 MB).
 constexpr int64_t CellsPerFileByte = 1024;
 constexpr int64_t CellsWithoutBytes = int64_t{4} << 20;
+// A block GDAL decodes may take this much whatever the file's size.
+constexpr int64_t BlockBytesWithoutFile = int64_t{32} << 20;
 // Raster lines are read in chunks of about this many bytes.
 constexpr size_t ChunkBytes = size_t{2} << 20;
 // Columns transposed together: their cells stay in the cache while the lines pass.
@@ -119,6 +121,25 @@ void CheckCellsAgainstBytes(int64_t cols, int64_t rows, uint64_t bytes, const st
     if (cells > most)
         throw EKorvelaError(name + " declares " + std::to_string(cols) + " by " + std::to_string(rows) +
                             " cells, more than its " + std::to_string(bytes) + " bytes can hold");
+}
+
+// GDAL decodes a whole block (of every band, when the bands are interleaved by pixel) to read
+// any cell of it: blocks larger than the file's bytes can justify are refused.
+void CheckBlocksAgainstBytes(GDALDatasetH dataset, uint64_t bytes, const std::string& name)
+{
+    GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+    int blockX = 0, blockY = 0;
+    GDALGetBlockSize(band, &blockX, &blockY);
+    const int bands = GDALGetRasterCount(dataset);
+    const long double blockBytes = static_cast<long double>(blockX) * static_cast<long double>(blockY) *
+                                   GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)) * bands;
+    const long double most =
+        static_cast<long double>(BlockBytesWithoutFile) + static_cast<long double>(CellsPerFileByte) * bytes;
+    if (blockBytes > most)
+        throw EKorvelaError(name + " stores its cells in blocks of " + std::to_string(blockX) + " by " +
+                            std::to_string(blockY) + " cells in " + std::to_string(bands) +
+                            (bands == 1 ? " band" : " bands") + ", more than its " + std::to_string(bytes) +
+                            " bytes can hold");
 }
 
 // Refuses a geotransform the grid cannot hold.
@@ -418,6 +439,7 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
     if (GDALGetRasterCount(source) < 1)
         throw EKorvelaError(name + " holds no raster band");
     GDALRasterBandH sourceBand = GDALGetRasterBand(source, 1);
+    CheckBlocksAgainstBytes(source, input.Bytes, name);
 
     TDEMInfo info;
     info.MapName = fileName.stem().string().substr(0, 144);
