@@ -59,6 +59,9 @@ void EnsureGDALDrivers()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Outside a TGDALErrorScope GDAL's complaints (which may quote a damaged file) are
+        // dropped, never printed raw to the terminal.
+        CPLSetErrorHandler(CPLQuietErrorHandler);
         for (const auto& [name, value] : ContainedOptions)
             CPLSetConfigOption(name, value);
         OSRSetPROJEnableNetwork(FALSE);
