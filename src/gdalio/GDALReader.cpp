@@ -1,5 +1,6 @@
 #include "gdalio/GDALReader.h"
 
+#include "GDALInput.h"
 #include "GDALSession.h"
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
@@ -8,7 +9,8 @@
 #include "platform/TextCase.h"
 
 #include <cpl_conv.h>
-#include <gdal_utils.h>
+#include <cpl_string.h>
+#include <gdalwarper.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
@@ -28,6 +30,12 @@ namespace {
 using TGeoTransform = std::array<double, 6>;
 
 constexpr double ArcSecondsPerDegree = 3600.0;
+// Compression reaches about a thousand cells a byte on the flattest real terrain; a raster
+// declaring more is refused, unless its grid is small anyway (16 MB).
+constexpr int64_t CellsPerFileByte = 1024;
+constexpr int64_t CellsWithoutBytes = int64_t{4} << 20;
+// A block GDAL decodes may take this much whatever the file's size.
+constexpr int64_t BlockBytesWithoutFile = int64_t{32} << 20;
 // Raster lines are read in chunks of about this many bytes.
 constexpr size_t ChunkBytes = size_t{2} << 20;
 // Columns transposed together: their cells stay in the cache while the lines pass.
@@ -75,50 +83,63 @@ std::string NameOf(OGRSpatialReferenceH srs)
 // datasets alive while it is read).
 struct TRaster {
     TGDALDataset Source;
-    TGDALDataset BandOnly;
     TGDALDataset Warped;
 
     GDALDatasetH Read() const { return Warped ? Warped.get() : Source.get(); }
 };
 
-// GDAL's raster drivers except its own readers of the formats the data layer reads (USGS DEM,
-// SDTS): a file those readers refuse is never read differently behind their back.
-const char* const* AllowedDrivers()
+TGDALDataset OpenRaster(const std::filesystem::path& fileName, TGDALInput& input)
 {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list;
-        for (int i = 0; i < GDALGetDriverCount(); ++i) {
-            GDALDriverH driver = GDALGetDriver(i);
-            const std::string name = GDALGetDriverShortName(driver);
-            if (GDALGetMetadataItem(driver, GDAL_DCAP_RASTER, nullptr) && name != "USGSDEM" && name != "SDTS")
-                list.push_back(name);
-        }
-        return list;
-    }();
-    static const std::vector<const char*> pointers = [] {
-        std::vector<const char*> list;
-        for (const std::string& name : names)
-            list.push_back(name.c_str());
-        list.push_back(nullptr);
-        return list;
-    }();
-    return pointers.data();
+    // GDAL's SRTM driver reads a tile named ".hgt.zip" through its zip file system, which
+    // crashed on damaged archives: archives are unpacked by the user, not read here.
+    const std::string extension = fileName.extension().string();
+    if (SameTextIgnoringCase(extension, ".zip") || SameTextIgnoringCase(extension, ".gz"))
+        throw EForeignFileError(fileName.string() + ": an archive; unpack it first: only elevation rasters are read (" +
+                                AllowedFormatsText() + ")");
+    TGDALErrorScope errors;
+    std::vector<char*> siblings = input.SiblingList();
+    GDALDatasetH dataset = GDALOpenEx(input.Name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, AllowedDriverNames(),
+                                      nullptr, siblings.data());
+    if (dataset)
+        return TGDALDataset(dataset);
+    const std::string name = fileName.string();
+    if (!errors.LastError().empty()) // an allowed driver took the file and failed on it
+        throw EGDALOpenError("Cannot read " + name + " as a raster: GDAL says \"" + errors.LastError() + "\"");
+    const std::string kind = ForeignKindOf(fileName);
+    if (!kind.empty())
+        throw EForeignFileError(name + ": " + kind + "; only elevation rasters are read (" + AllowedFormatsText() +
+                                ")");
+    throw EGDALOpenError(name + ": not an elevation raster this program reads (" + AllowedFormatsText() + ")");
 }
 
-TGDALDataset OpenRaster(const std::filesystem::path& fileName)
+// Refuses a raster that declares more cells than its file's bytes can carry.
+void CheckCellsAgainstBytes(int64_t cols, int64_t rows, uint64_t bytes, const std::string& name)
 {
-    TGDALErrorScope errors;
-    GDALDatasetH dataset =
-        GDALOpenEx(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, AllowedDrivers(), nullptr, nullptr);
-    if (!dataset) {
-        std::error_code ec;
-        if (!std::filesystem::exists(fileName, ec))
-            throw EGDALOpenError(CannotOpenMessage(fileName));
-        throw EGDALOpenError("Cannot read " + fileName.string() + " as a raster: " +
-                             (errors.LastError().empty() ? "GDAL recognises no raster format in it"
-                                                         : "GDAL says \"" + errors.LastError() + "\""));
-    }
-    return TGDALDataset(dataset);
+    const long double cells = static_cast<long double>(cols) * static_cast<long double>(rows);
+    const long double most =
+        static_cast<long double>(CellsWithoutBytes) + static_cast<long double>(CellsPerFileByte) * bytes;
+    if (cells > most)
+        throw EKorvelaError(name + " declares " + std::to_string(cols) + " by " + std::to_string(rows) +
+                            " cells, more than its " + std::to_string(bytes) + " bytes can hold");
+}
+
+// GDAL decodes a whole block (of every band, when the bands are interleaved by pixel) to read
+// any cell of it: blocks larger than the file's bytes can justify are refused.
+void CheckBlocksAgainstBytes(GDALDatasetH dataset, uint64_t bytes, const std::string& name)
+{
+    GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+    int blockX = 0, blockY = 0;
+    GDALGetBlockSize(band, &blockX, &blockY);
+    const int bands = GDALGetRasterCount(dataset);
+    const long double blockBytes = static_cast<long double>(blockX) * static_cast<long double>(blockY) *
+                                   GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)) * bands;
+    const long double most =
+        static_cast<long double>(BlockBytesWithoutFile) + static_cast<long double>(CellsPerFileByte) * bytes;
+    if (blockBytes > most)
+        throw EKorvelaError(name + " stores its cells in blocks of " + std::to_string(blockX) + " by " +
+                            std::to_string(blockY) + " cells in " + std::to_string(bands) +
+                            (bands == 1 ? " band" : " bands") + ", more than its " + std::to_string(bytes) +
+                            " bytes can hold");
 }
 
 // Refuses a geotransform the grid cannot hold.
@@ -148,6 +169,13 @@ int32_t WarpToUTM(TRaster& raster, OGRSpatialReferenceH srs, const TGeoTransform
     double x = gt[0] + gt[1] * cols / 2.0;
     double y = gt[3] + gt[5] * rows / 2.0;
 
+    // No place on Earth lies farther than this from a projection's origin; transforming such a
+    // point can take GDAL minutes (it wraps longitudes a turn at a time).
+    constexpr double FarthestMetres = 1e8;
+    const double metresPerUnit = OSRGetLinearUnits(srs, nullptr);
+    if (!(std::fabs(x * metresPerUnit) <= FarthestMetres && std::fabs(y * metresPerUnit) <= FarthestMetres))
+        throw EKorvelaError("Cannot place " + name + ": its centre (" + FormatNumber(x) + ", " + FormatNumber(y) +
+                            ") lies farther from the origin of " + NameOf(srs) + " than anywhere on Earth");
     TSpatialRef from(OSRClone(srs));
     TSpatialRef geographic(OSRCloneGeogCS(srs));
     if (!from || !geographic)
@@ -173,22 +201,31 @@ int32_t WarpToUTM(TRaster& raster, OGRSpatialReferenceH srs, const TGeoTransform
     const std::string target = wkt;
     CPLFree(wkt);
 
-    std::vector<const char*> translateArgs{"-of", "VRT", "-b", "1", nullptr};
-    GDALTranslateOptions* translate = GDALTranslateOptionsNew(const_cast<char**>(translateArgs.data()), nullptr);
-    raster.BandOnly.reset(GDALTranslate("", source, translate, nullptr));
-    GDALTranslateOptionsFree(translate);
-    if (!raster.BandOnly)
-        throw EKorvelaError("Cannot warp " + name + " to UTM" + errors.Detail());
-
-    std::vector<const char*> warpArgs{"-of", "VRT",     "-t_srs",     target.c_str(), "-r",   "bilinear",
-                                      "-ot", "Float64", "-dstnodata", "nan",          nullptr};
-    GDALWarpAppOptions* warp = GDALWarpAppOptionsNew(const_cast<char**>(warpArgs.data()), nullptr);
-    GDALDatasetH input = raster.BandOnly.get();
-    int usageError = 0;
-    raster.Warped.reset(GDALWarp("", nullptr, 1, &input, warp, &usageError));
-    GDALWarpAppOptionsFree(warp);
+    // The warped raster is built directly (GDAL's VRT driver, which would read VRT files too,
+    // stays unregistered): band 1 only, as Float64, the source's nodata skipped, NaN outside.
+    GDALWarpOptions* options = GDALCreateWarpOptions();
+    options->nBandCount = 1;
+    options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int)));
+    options->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int)));
+    options->panSrcBands[0] = options->panDstBands[0] = 1;
+    options->eWorkingDataType = GDT_Float64;
+    options->eResampleAlg = GRA_Bilinear;
+    int hasNoData = 0;
+    const double noData = GDALGetRasterNoDataValue(GDALGetRasterBand(source, 1), &hasNoData);
+    if (hasNoData) {
+        options->padfSrcNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
+        options->padfSrcNoDataReal[0] = noData;
+    }
+    options->padfDstNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
+    options->padfDstNoDataReal[0] = std::numeric_limits<double>::quiet_NaN();
+    options->papszWarpOptions = CSLSetNameValue(options->papszWarpOptions, "INIT_DEST", "NO_DATA");
+    constexpr double MaxErrorPixels = 0.125; // gdalwarp's own approximation
+    raster.Warped.reset(
+        GDALAutoCreateWarpedVRTEx(source, nullptr, target.c_str(), GRA_Bilinear, MaxErrorPixels, options, nullptr));
+    GDALDestroyWarpOptions(options);
     if (!raster.Warped)
         throw EKorvelaError("Cannot warp " + name + " to UTM zone " + std::to_string(zone) + errors.Detail());
+    GDALSetRasterNoDataValue(GDALGetRasterBand(raster.Warped.get(), 1), std::numeric_limits<double>::quiet_NaN());
     return north ? zone : -zone;
 }
 
@@ -395,12 +432,14 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
 {
     EnsureGDALDrivers();
     const std::string name = fileName.string();
+    TGDALInput input = GDALInputFor(fileName);
     TRaster raster;
-    raster.Source = OpenRaster(fileName);
+    raster.Source = OpenRaster(fileName, input);
     GDALDatasetH source = raster.Source.get();
     if (GDALGetRasterCount(source) < 1)
         throw EKorvelaError(name + " holds no raster band");
     GDALRasterBandH sourceBand = GDALGetRasterBand(source, 1);
+    CheckBlocksAgainstBytes(source, input.Bytes, name);
 
     TDEMInfo info;
     info.MapName = fileName.stem().string().substr(0, 144);
@@ -467,6 +506,7 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
     if (cols <= 0 || rows <= 0)
         throw EKorvelaError(name + " has no cells: " + std::to_string(cols) + " columns by " + std::to_string(rows) +
                             " rows");
+    CheckCellsAgainstBytes(cols, rows, input.Bytes, name);
     CheckGridSize(cols, rows, name);
     info.ProfileRows = static_cast<int32_t>(rows);
     info.ProfileCols = static_cast<int32_t>(cols);

@@ -1,6 +1,8 @@
 #pragma once
-// Reads band 1 of any raster GDAL opens (GeoTIFF, SRTM .hgt, ESRI ASCII grids, ...) into the
-// elevation grid, under the program's own rules:
+// Reads band 1 of a GeoTIFF, SRTM .hgt tile or ESRI ASCII grid through GDAL into the elevation
+// grid. GDAL only ever sees regular files, opens them only with the drivers of those formats and
+// reads nothing beside them (no network, no sidecar files but an ASCII grid's .prj). Under the
+// program's own rules:
 //  - every raster row becomes a grid row (cells are areas: nothing is dropped at an edge), the
 //    southernmost one row 0; a raster stored south-up or east-to-west is turned round;
 //  - a cell holds the band's value after its scale and offset, rounded to the nearest integer
@@ -28,12 +30,21 @@ public:
     using EKorvelaError::EKorvelaError;
 };
 
+// Thrown for a file whose first bytes show another kind of file than an elevation raster
+// ("x.dem: a VRT file; only elevation rasters are read ...").
+class EForeignFileError : public EGDALOpenError {
+public:
+    using EGDALOpenError::EGDALOpenError;
+};
+
 // Receives the share of the work done, 0 to 100.
 using TProgressProc = std::function<void(int percent)>;
 
-// Refills `dem` from band 1 of the raster `fileName` (any path GDAL opens). The size is checked
-// against the available memory before the grid is allocated; the raster is read block by block,
-// reporting progress after each. Throws EGDALOpenError when GDAL cannot open the file, and
+// Refills `dem` from band 1 of the raster `fileName`. The size is checked against the file's
+// bytes (a raster declaring far more cells than its bytes can carry is refused) and the available
+// memory before the grid is allocated; the raster is read block by block, reporting progress
+// after each. Throws EGDALOpenError when no allowed driver opens the file (EForeignFileError when
+// its first bytes show what else it is), and
 // EKorvelaError with one sentence when its header cannot be held (no band, a zero, NaN or rotated pixel size, a grid
 // too large); the grid then stays valid but may be partly refilled.
 void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const TProgressProc& progress = {});

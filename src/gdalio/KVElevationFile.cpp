@@ -52,6 +52,8 @@ void LoadElevationFile(const std::filesystem::path& fileName, TDEMArray& dem, co
     }
     try {
         LoadGDALFile(fileName, dem, progress);
+    } catch (const EForeignFileError&) {
+        throw; // a VRT, an archive or a picture: saying so helps more than the USGS header's complaint
     } catch (const EGDALOpenError&) {
         // Neither reader takes it: the USGS reader says what is wrong with its header.
         try {

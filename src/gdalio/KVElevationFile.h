@@ -7,7 +7,8 @@
 //    read (HasUSGSRecordA); anything else named ".dem" (a GeoTIFF, an ASCII grid) goes to GDAL.
 //    A USGS file whose record A reads but whose later records are broken reports the USGS
 //    reader's error: it is not handed to GDAL. A ".dem" file neither reader opens is refused
-//    with the USGS reader's complaint about its header;
+//    with the USGS reader's complaint about its header, unless its first bytes show another kind
+//    of file (a VRT, an archive, a picture), which the refusal then names;
 //  - every other file: band 1 through GDAL (LoadGDALFile).
 
 #include "dem/DEMLib.h"

@@ -66,5 +66,33 @@ TEST(CLIExport, AMalformedCommandLineIsRefused)
         EXPECT_EQ(RunTool(args, scratch, out), 1) << args;
 }
 
+TEST(CLIExport, ElevationFilesThatPointElsewhereAreRefusedAndNothingIsWritten)
+{
+    TTempDir scratch;
+    test::WriteFileText(scratch / "passwd.dem",
+                        R"(<VRTDataset rasterXSize="16" rasterYSize="4"><VRTRasterBand dataType="Byte" band="1" )"
+                        R"(subClass="VRTRawRasterBand"><SourceFilename relativeToVRT="0">/etc/passwd</SourceFilename>)"
+                        R"(<LineOffset>16</LineOffset></VRTRasterBand></VRTDataset>)");
+    struct TCase {
+        const char* Name;
+        std::string Input;
+        const char* Message;
+    } cases[] = {
+        {"a .dem that is a VRT over a local file", test::ShellQuoted((scratch / "passwd.dem").string()),
+         "passwd.dem: a VRT file; only elevation rasters are read"},
+        {"GDAL's memory driver named as the input", "'MEM:::DATAPOINTER=0x10,PIXELS=16,LINES=4'",
+         "Cannot open file MEM:::"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto tif = scratch / "out.tif";
+        std::string out;
+        EXPECT_NE(RunTool("export " + c.Input + " " + test::ShellQuoted(tif.string()), scratch, out), 0);
+        const std::string err = test::ReadFileText(scratch / "err.txt");
+        EXPECT_NE(err.find(c.Message), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(tif));
+    }
+}
+
 } // namespace
 } // namespace kv

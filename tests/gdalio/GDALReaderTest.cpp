@@ -435,6 +435,16 @@ TEST(GDALReader, HeadersTheGridCannotHoldAreRefusedWithOneSentence)
              test::WriteRaster(file, s);
          },
          "has a geotransform that is not a number"},
+        {"a projected raster farther out than anywhere on Earth", "far.tif",
+         [](const std::filesystem::path& file) {
+             TRasterFixture s;
+             s.Cols = s.Rows = 4;
+             s.GeoTransform = {1e12, 30.0, 0.0, 4e11, 0.0, -30.0};
+             s.CRS = "EPSG:3857";
+             s.Values.assign(16, 1.0);
+             test::WriteRaster(file, s);
+         },
+         "lies farther from the origin of WGS 84 / Pseudo-Mercator than anywhere on Earth"},
         {"a zero pixel size", "zero.asc",
          [](const std::filesystem::path& file) {
              test::WriteFileText(file, "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 0\n1 2\n3 4\n");
@@ -445,14 +455,14 @@ TEST(GDALReader, HeadersTheGridCannotHoldAreRefusedWithOneSentence)
              test::WriteFileText(file, "ncols 2147483648\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n");
          },
          "as a raster: GDAL says"},
-        {"more cells than memory", "huge.vrt",
+        {"more cells than the file's bytes can carry", "huge.asc",
          [](const std::filesystem::path& file) {
-             test::WriteFileText(file, R"(<VRTDataset rasterXSize="2000000000" rasterYSize="2000000000">)"
-                                       R"(<VRTRasterBand dataType="Int16" band="1"/></VRTDataset>)");
+             test::WriteFileText(file, "ncols 200000\nnrows 200000\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n");
          },
-         "MiB available"},
+         "declares 200000 by 200000 cells, more than its 65 bytes can hold"},
         {"no raster at all", "words.txt",
-         [](const std::filesystem::path& file) { test::WriteFileText(file, "hello\n"); }, "Cannot read"},
+         [](const std::filesystem::path& file) { test::WriteFileText(file, "hello\n"); },
+         "words.txt: not an elevation raster this program reads"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -57,7 +57,8 @@ TEST(KVElevationFile, EachFileGoesToTheReaderItsNameAndHeaderCallFor)
         {"a .dem that neither reader opens", "short.dem", [](const auto& f) { test::WriteFileText(f, "   tiny\r\n"); },
          dfNone, "short.dem: the file ends at byte 9 inside record A (the map name); GDAL reads no raster in it either"},
         {"USGS content under another name: GDAL's own USGS reader is never used", "quad.txt",
-         [&](const auto& f) { test::WriteFileText(f, sample); }, dfNone, "Cannot read"},
+         [&](const auto& f) { test::WriteFileText(f, sample); }, dfNone,
+         "quad.txt: not an elevation raster this program reads"},
         {"a missing file", "missing.tif", [](const auto&) {}, dfNone, "Cannot open file"},
         {"a missing .dem file", "missing.dem", [](const auto&) {}, dfNone, "Cannot open file"},
     };

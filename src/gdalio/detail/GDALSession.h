@@ -1,6 +1,7 @@
 #pragma once
-// What every use of GDAL in this library shares: the drivers registered once, GDAL's own error
-// messages caught instead of printed, and datasets closed by their owner.
+// What every use of GDAL in this library shares: only the allowed drivers registered, GDAL kept
+// away from the network and from files beside the one opened, GDAL's own error messages caught
+// instead of printed, and datasets closed by their owner.
 
 #include <gdal.h>
 
@@ -9,8 +10,17 @@
 
 namespace kv {
 
-// Registers GDAL's drivers the first time it is called.
+// The first time it is called: registers the allowed drivers (nothing else) and switches off
+// what would make GDAL read beyond the file it is given: network access (its own and PROJ's),
+// auxiliary .aux.xml files, world and .tab files, and the listing of the file's folder (so
+// external overviews and masks are never found).
 void EnsureGDALDrivers();
+
+// The short names of the drivers GDAL may open files with, null-terminated for GDALOpenEx.
+const char* const* AllowedDriverNames();
+
+// The formats those drivers read, for messages: "GeoTIFF, SRTM .hgt, ESRI ASCII grid".
+const char* AllowedFormatsText();
 
 // While it lives, GDAL's messages go to it instead of stderr; LastError() is the last failure
 // GDAL reported on this thread (empty when none).
