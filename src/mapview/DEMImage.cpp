@@ -177,10 +177,11 @@ TSeed SeedBefore(const TDEMArray& dem, const TSeed& earlier, int32_t from, int32
     return seed;
 }
 
-// Columns drawn into a column-ordered strip before they go to the picture: the picture is stored
-// row by row, so writing it cell by cell down a column would touch a new row (and page) at every
-// cell. Strip x rows words stay in the second-level cache.
-constexpr int32_t StripColumns = 16;
+// Columns drawn into a strip stored row by row before they go to the picture: writing the picture
+// cell by cell down a column would touch a new row (and page) at every cell, while a strip's rows
+// go to the picture as whole runs of 256 bytes. Strip x rows words stay in the second-level cache
+// for grids of a few thousand rows.
+constexpr int32_t StripColumns = 64;
 
 template <bool Colored, bool Shaded, bool Contoured>
 void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& seed)
@@ -201,8 +202,8 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
         const int32_t stripEnd = std::min(end, stripFirst + StripColumns);
         for (int32_t i = stripFirst; i < stripEnd; ++i) {
             const int32_t* column = ctx.Dem->Column(i);
-            // The pixels of column i, south to north: out[j] is image row rows - j.
-            uint32_t* out = strip.data() + size_t(i - stripFirst) * size_t(rows);
+            // The pixels of column i, south to north: out[j * StripColumns] is image row rows - j.
+            uint32_t* out = strip.data() + size_t(i - stripFirst);
             // The buffer entry one row below the cell as it was before this column: the
             // south-west neighbour.
             int32_t below = buffer[size_t(rows) + 1].Value;
@@ -214,7 +215,7 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
                 below = west;
                 const int32_t v = column[j];
                 if (v == VoidValue) {
-                    out[j] = WhiteWord;
+                    out[size_t(j) * StripColumns] = WhiteWord;
                     continue;
                 }
                 const TLevel level = ctx.Level(v);
@@ -230,7 +231,7 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
                         (i != 0 && Crosses(west, entry.Floor, entry.Trunc, v, level.Floor, level.Trunc)))
                         pixel = 0;
                 }
-                out[j] = pixel;
+                out[size_t(j) * StripColumns] = pixel;
                 previous = v;
                 previousFloor = level.Floor;
                 previousTrunc = level.Trunc;
@@ -238,13 +239,10 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
             }
         }
         // The strip into the picture, row by row.
-        const size_t count = size_t(stripEnd - stripFirst);
-        uint32_t line[StripColumns];
-        for (int32_t j = 0; j < rows; ++j) {
-            for (size_t k = 0; k < count; ++k)
-                line[k] = strip[k * size_t(rows) + size_t(j)];
-            std::memcpy(ctx.Pixels + size_t(rows - j) * ctx.RowBytes + size_t(stripFirst) * 4, line, count * 4);
-        }
+        const size_t bytes = size_t(stripEnd - stripFirst) * 4;
+        for (int32_t j = 0; j < rows; ++j)
+            std::memcpy(ctx.Pixels + size_t(rows - j) * ctx.RowBytes + size_t(stripFirst) * 4,
+                        strip.data() + size_t(j) * StripColumns, bytes);
     }
     seed.Previous = previous;
     for (size_t y = 0; y < buffer.size(); ++y)

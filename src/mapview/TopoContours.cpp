@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace kv {
 
 namespace {
+
+// Cells below which drawing in bands on several threads costs more than it saves.
+constexpr int64_t MinCellsPerBand = int64_t{1} << 18;
 
 // Draws each segment truncated to whole pixels with both end pixels, in the fixed colour or the
 // colour bar's band of its level.
@@ -72,11 +77,49 @@ bool Stop(const TAbortRequested& abortRequested, const TProcessMessages& process
 bool TraceContours(const TTopoGrid& grid, TCanvas& canvas, const TContourOptions& options,
                    const TAbortRequested& abortRequested, const TProcessMessages& processMessages)
 {
-    TTopoSink sink(canvas, options);
-    const double s = std::max(options.Spacing, 1);
-    const TGridLayout layout{0, grid.Cols(), 0, grid.Rows(), 0.0, 0.0, s, s};
-    return TraceGridContours(grid, layout, options.Interval, NextContourLevel, sink, abortRequested, processMessages,
-                             5);
+    const int32_t spacing = std::max(options.Spacing, 1);
+    const auto s = double(spacing);
+    const TRect drawable = canvas.DrawableRect();
+    const int64_t cells = int64_t{grid.Cols()} * grid.Rows();
+    // The hooks belong to the caller's thread, and a segment reaching two bands would be counted
+    // twice; a small grid is not worth a thread.
+    const bool serial = abortRequested || processMessages || options.SegmentCount != nullptr;
+    const int32_t bands = serial || cells < MinCellsPerBand || drawable.IsEmpty()
+                              ? 1
+                              : int32_t(std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(),
+                                                                              cells / MinCellsPerBand),
+                                                            1, 8));
+    if (bands == 1) {
+        TTopoSink sink(canvas, options);
+        const TGridLayout layout{0, grid.Cols(), 0, grid.Rows(), 0.0, 0.0, s, s};
+        return TraceGridContours(grid, layout, options.Interval, NextContourLevel, sink, abortRequested,
+                                 processMessages, 5);
+    }
+    // Bands of picture rows, one thread each. A band is drawn from every row of cells whose
+    // segments reach it, in the order one thread would draw them all, clipped to the band: each
+    // pixel is written by one thread, by the same segments in the same order, so the picture is
+    // the one a single thread draws.
+    std::vector<std::thread> workers;
+    const auto drawBand = [&](int32_t band) {
+        const int32_t top = drawable.Top + int32_t(int64_t{drawable.Height()} * band / bands);
+        const int32_t bottom = drawable.Top + int32_t(int64_t{drawable.Height()} * (band + 1) / bands);
+        if (top >= bottom)
+            return;
+        // Cell row r covers picture rows r x spacing to (r + 1) x spacing, both ends included.
+        const int32_t firstRow = std::max(top / spacing - 1, 0);
+        const int32_t endRow = std::min((bottom - 1) / spacing + 2, grid.Rows());
+        TCanvas bandCanvas = canvas;
+        bandCanvas.SetClipRect({drawable.Left, top, drawable.Right, bottom});
+        TTopoSink sink(bandCanvas, options);
+        const TGridLayout layout{0, grid.Cols(), firstRow, endRow, 0.0, firstRow * s, s, s};
+        TraceGridContours(grid, layout, options.Interval, NextContourLevel, sink);
+    };
+    for (int32_t band = 1; band < bands; ++band)
+        workers.emplace_back(drawBand, band);
+    drawBand(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    return true;
 }
 
 bool TraceContourSegments(const TTopoGrid& grid, const TContourOptions& options, const TSegmentSink& sink,

@@ -25,7 +25,8 @@ struct TContourOptions {
 };
 
 // Traces the contours of the live grid onto the canvas (without clearing it). Returns false when
-// the abort hook stopped it.
+// the abort hook stopped it. Without hooks and segment count, a large grid is drawn in bands of
+// rows on the machine's cores; the picture is the same.
 bool TraceContours(const TTopoGrid& grid, TCanvas& canvas, const TContourOptions& options,
                    const TAbortRequested& abortRequested = {}, const TProcessMessages& processMessages = {});
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -155,6 +158,49 @@ TEST(TopoContoursTest, ColoursFollowTheBarOrTheFixedColour)
         EXPECT_EQ(bitmap.GetPixel(10, 3), byElevation ? bar.GetBandColor(20 * FeetPerMeter) : clWhite);
     }
     ASSERT_NE(bar.GetBandColor(10 * FeetPerMeter), bar.GetBandColor(20 * FeetPerMeter));
+}
+
+// Large grids are drawn in bands of rows on several threads (when the machine has them), each
+// clipped to its band; the picture must be the one a single thread draws (which it does when
+// given a hook). The lines cross the bands' edges at every column, in overlapping colours.
+TEST(TopoContoursTest, BandsOnThreadsDrawTheSinglePicture)
+{
+    TTopoGrid grid;
+    grid.SetSize(900, 700);
+    for (int32_t r = 0; r < grid.Rows(); ++r)
+        for (int32_t c = 0; c < grid.Cols(); ++c)
+            grid.Set(c, r, (c * 7 + r * 13) % 29 == 0 ? Void : 40.0 * std::sin(c * 0.05) * std::cos(r * 0.031) + 0.3 * (c % 7));
+    TColorBar bar;
+    bar.SetRange(50, -50);
+    const struct {
+        const char* Name;
+        int32_t Spacing;
+        std::optional<TRect> Clip;
+    } cases[] = {
+        {"one pixel per cell", 1, std::nullopt},
+        {"three pixels per cell", 3, std::nullopt},
+        {"clipped, odd band edges", 2, TRect{5, 37, 1700, 1201}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto draw = [&](const TProcessMessages& hook) {
+            TBitmap bitmap(c.Spacing * grid.Cols(), c.Spacing * grid.Rows(), pf32bit);
+            TCanvas canvas(bitmap);
+            if (c.Clip)
+                canvas.SetClipRect(*c.Clip);
+            TContourOptions options;
+            options.Spacing = c.Spacing;
+            options.Interval = 1.5;
+            options.Bar = &bar;
+            EXPECT_TRUE(TraceContours(grid, canvas, options, {}, hook));
+            return bitmap;
+        };
+        const TBitmap single = draw([] {});
+        const TBitmap bands = draw({});
+        ASSERT_EQ(single.Height(), bands.Height());
+        for (int32_t y = 0; y < single.Height(); ++y)
+            ASSERT_EQ(std::memcmp(single.ScanLine(y), bands.ScanLine(y), single.RowBytes()), 0) << "row " << y;
+    }
 }
 
 TEST(TopoContoursTest, AbortStopsAfterTheRowThatAsked)

@@ -1,0 +1,40 @@
+// The tool's pictures and movies, from the render module (see CLIModules.h).
+
+#include "cli/CLIModules.h"
+#include "cli/CLIRender.h"
+
+namespace kv::cli {
+
+namespace {
+
+const TRenderModule& Render()
+{
+    static const auto* const module = static_cast<const TRenderModule*>(LoadModule(RenderModuleFile, RenderModuleEntry));
+    return *module;
+}
+
+} // namespace
+
+void CheckRenderPossible()
+{
+    Render().CheckRenderPossible();
+}
+
+void RenderTerrain(const TTerrainSource& source, const TTerrainSettings& settings,
+                   const std::filesystem::path& fileName, const TTerrainDressing& dress)
+{
+    Render().RenderTerrain(source, settings, fileName, dress);
+}
+
+void RenderTerrainSpin(const TTerrainSource& source, const TTerrainSettings& settings, const TSpinMovie& movie,
+                       const TTerrainDressing& dress)
+{
+    Render().RenderTerrainSpin(source, settings, movie, dress);
+}
+
+void RenderSceneFileSpin(const std::filesystem::path& sceneFile, bool xmlScene, const TSpinMovie& movie)
+{
+    Render().RenderSceneFileSpin(sceneFile, xmlScene, movie);
+}
+
+} // namespace kv::cli
