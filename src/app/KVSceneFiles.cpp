@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QStringList>
 #include <QTabWidget>
 
 namespace kv {
@@ -90,9 +91,17 @@ void TForm1::LoadTerrainFile(const QString& fileName)
 void TForm1::LoadXFile(const QString& fileName, bool prepare)
 {
     const std::filesystem::path path = fileName.toStdString();
+    // A texture the file names but the program may not or cannot read leaves its mesh untextured;
+    // the user hears of it once the scene is in.
+    QStringList warnings;
+    const TSceneWarning warn = [&](const std::string& message) { warnings << QString::fromStdString(message); };
     ReadIntoScene(
-        [&](TGLBaseFrame& base) { kv::LoadXFile(base, path, prepare ? ProgressToBar() : TProgressCallback{}); },
+        [&](TGLBaseFrame& base) {
+            kv::LoadXFile(base, path, prepare ? ProgressToBar() : TProgressCallback{}, false, warn);
+        },
         prepare, false);
+    if (!warnings.isEmpty())
+        Services_.Messages.Information(warnings.join(QLatin1Char('\n')));
 }
 
 void TForm1::ChooseTerrainFileToLoad()

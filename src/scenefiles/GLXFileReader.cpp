@@ -3,6 +3,7 @@
 #include "imaging/ImageLib.h"
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
+#include "platform/TerminalText.h"
 #include "scenefiles/GLXFileBinToText.h"
 #include "scenefiles/GLXFileGlobal.h"
 #include "scenefiles/GLXFileTextReader.h"
@@ -90,7 +91,7 @@ void LoadXFile(TGLFrame& baseFrame, const std::filesystem::path& fileName, const
             if (warn)
                 warn(message);
             else
-                std::cerr << "Warning: " << message << '\n';
+                std::cerr << "Warning: " << TerminalSafe(message) << '\n';
             return false;
         }
     };
