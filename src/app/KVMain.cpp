@@ -27,6 +27,7 @@
 #include "platform/gui/CursorShapes.h"
 #include "platform/KVError.h"
 #include "platform/MemoryStatus.h"
+#include "terrain/AdaptiveTerrain.h"
 #include "terrain/KVOpenGL.h"
 
 #include <QAction>
@@ -915,6 +916,13 @@ bool TForm1::RunConversion(const TTopoDocument& topo)
         return false;
     }
     TrnMeshDlg_->SetGrid(topo.Grid.Cols(), topo.Grid.Rows(), double(AvailableMemoryBytes()));
+    const TUnits units = Document_.Units();
+    {
+        // Half the DEM's vertical resolution: the rounding of the data itself (1 unit when unknown).
+        const TDEMInfo& info = Document_.CurrentDEM.Info;
+        const double step = info.Resolution[2] > 0 ? info.Resolution[2] : 1.0;
+        TrnMeshDlg_->SetErrorUnits(units, ElevationInMeters(info, step) / 2 * units.UnitFactor());
+    }
     if (Services_.RunDialog(*TrnMeshDlg_) != QDialog::Accepted)
         return false;
     ShowPage(2);
@@ -947,7 +955,19 @@ bool TForm1::RunConversion(const TTopoDocument& topo)
             GLViewer_->SetShowDefaultScene(false);
             GLViewer_->BaseFrame().Reset();
         };
-        ConvertTerrain(source, TrnMeshDlg_->Settings(), *TerrainMesh_, *BaseMesh_, progress);
+        if (TrnMeshDlg_->Adaptive()) {
+            // The topo grid meshed adaptively at every cell, on both cores.
+            const TElevationRaster raster = ElevationRasterFromTopo(source);
+            TAdaptiveLimits limits;
+            limits.MaxError = TrnMeshDlg_->MaxError() / units.UnitFactor();
+            limits.Threads = 0;
+            const TAdaptiveTerrainResult result =
+                ConvertAdaptiveTerrain({raster.View(), source.EastSpacing, source.NorthSpacing, source.UnitFactor},
+                                       TrnMeshDlg_->Settings(), limits, *TerrainMesh_, *BaseMesh_, progress);
+            TrnMeshDlg_->SetAdaptiveResult(result, units);
+        } else {
+            ConvertTerrain(source, TrnMeshDlg_->Settings(), *TerrainMesh_, *BaseMesh_, progress);
+        }
         GLViewer_->FitToView();
         GLViewer_->update();
     } catch (...) {

@@ -6,7 +6,10 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QButtonGroup>
+#include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -16,6 +19,30 @@ TTrnMeshDlg::TTrnMeshDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TrnMeshDlg"));
     setWindowTitle(QStringLiteral("Terrain Mesh Conversion Settings"));
+
+    auto* mesh = new QGroupBox(QStringLiteral("Mesh"), this);
+    auto* meshLayout = new QFormLayout(mesh);
+    EvenRadio_ = new QRadioButton(QStringLiteral("Even grid"), mesh);
+    EvenRadio_->setObjectName(QStringLiteral("EvenGridRadio"));
+    AdaptiveRadio_ = new QRadioButton(QStringLiteral("Adaptive"), mesh);
+    AdaptiveRadio_->setObjectName(QStringLiteral("AdaptiveRadio"));
+    auto* choice = new QButtonGroup(this);
+    choice->addButton(EvenRadio_);
+    choice->addButton(AdaptiveRadio_);
+    EvenRadio_->setChecked(true);
+    meshLayout->addRow(EvenRadio_);
+    meshLayout->addRow(AdaptiveRadio_);
+    MaxErrorSpin_ = new QDoubleSpinBox(mesh);
+    MaxErrorSpin_->setObjectName(QStringLiteral("MaxErrorSpin"));
+    MaxErrorSpin_->setRange(0.01, 100000.0);
+    MaxErrorSpin_->setDecimals(2);
+    MaxErrorSpin_->setSingleStep(0.5);
+    MaxErrorSpin_->setValue(0.5);
+    meshLayout->addRow(QStringLiteral("Maximum Error"), MaxErrorSpin_);
+    AdaptiveResult_ = new QLabel(mesh);
+    AdaptiveResult_->setObjectName(QStringLiteral("AdaptiveResultDis"));
+    AdaptiveResult_->setFrameShape(QFrame::StyledPanel);
+    meshLayout->addRow(QStringLiteral("Last Adaptive Mesh"), AdaptiveResult_);
 
     auto* settings = new QFormLayout;
     MagSpin_ = new QDoubleSpinBox(this);
@@ -39,6 +66,7 @@ TTrnMeshDlg::TTrnMeshDlg(QWidget* parent) : QDialog(parent)
     settings->addRow(QStringLiteral("Base Height (%)"), HeightSpin_);
 
     auto* panels = new QGroupBox(QStringLiteral("Mesh Information"), this);
+    Panels_ = panels;
     auto* info = new QFormLayout(panels);
     const auto panel = [&](const char* name, const char* label) {
         auto* value = new QLabel(panels);
@@ -71,6 +99,7 @@ TTrnMeshDlg::TTrnMeshDlg(QWidget* parent) : QDialog(parent)
     connect(help, &QPushButton::clicked, this, &TTrnMeshDlg::HelpClicked);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(mesh);
     layout->addLayout(settings);
     layout->addWidget(panels);
     layout->addWidget(MessDis_);
@@ -80,6 +109,57 @@ TTrnMeshDlg::TTrnMeshDlg(QWidget* parent) : QDialog(parent)
     // The budget and the base change what is built; the exaggeration and the height do not.
     connect(SqrLimitSpin_, &QSpinBox::valueChanged, this, [this] { RefreshInformation(); });
     connect(DrawBaseChk_, &QCheckBox::clicked, this, [this] { RefreshInformation(); });
+    connect(AdaptiveRadio_, &QRadioButton::toggled, this, [this] { RefreshChoice(); });
+    connect(MaxErrorSpin_, &QDoubleSpinBox::valueChanged, this, [this] {
+        if (!SettingMaxError_)
+            MaxErrorChosen_ = true;
+    });
+    RefreshChoice();
+}
+
+bool TTrnMeshDlg::Adaptive() const
+{
+    return AdaptiveRadio_->isChecked();
+}
+
+void TTrnMeshDlg::SetAdaptive(bool adaptive)
+{
+    (adaptive ? AdaptiveRadio_ : EvenRadio_)->setChecked(true);
+}
+
+double TTrnMeshDlg::MaxError() const
+{
+    return MaxErrorSpin_->value();
+}
+
+void TTrnMeshDlg::SetErrorUnits(const TUnits& units, double defaultError)
+{
+    MaxErrorSpin_->setSuffix(QStringLiteral(" ") + QLatin1String(units.UnitSuffix()));
+    if (!MaxErrorChosen_) {
+        SettingMaxError_ = true;
+        MaxErrorSpin_->setValue(defaultError);
+        SettingMaxError_ = false;
+    }
+}
+
+void TTrnMeshDlg::SetAdaptiveResult(const TAdaptiveTerrainResult& result, const TUnits& units)
+{
+    const QLocale locale;
+    const QString suffix = QLatin1String(units.UnitSuffix());
+    AdaptiveResult_->setText(QStringLiteral("%1 triangles, max error %2 %4, RMS %3 %4")
+                                 .arg(locale.toString(qlonglong(result.Triangles)))
+                                 .arg(result.Error.MaxError * units.UnitFactor(), 0, 'f', 3)
+                                 .arg(result.Error.RMSError * units.UnitFactor(), 0, 'f', 3)
+                                 .arg(suffix));
+}
+
+void TTrnMeshDlg::RefreshChoice()
+{
+    const bool adaptive = Adaptive();
+    MaxErrorSpin_->setEnabled(adaptive);
+    SqrLimitSpin_->setEnabled(!adaptive);
+    // The panels describe the even grid's mesh.
+    Panels_->setEnabled(!adaptive);
 }
 
 void TTrnMeshDlg::SetGrid(int32_t cols, int32_t rows, double availableBytes)

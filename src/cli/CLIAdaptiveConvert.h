@@ -1,11 +1,15 @@
 #pragma once
 // `convert ... --max-error M | --triangles N`: a box of the raster's cells at full resolution,
-// meshed adaptively, written as a printable STL solid, with the mesh's measured errors.
+// meshed adaptively, measured against the cells, and made ready for every output of `convert`.
 
-#include "terrain/STLWriter.h"
+#include "cli/CLITerrainOutput.h"
+#include "dem/DEMLib.h"
+#include "platform/Units.h"
+#include "terrain/ElevationGrid.h"
+#include "terrain/KVMesh.h"
 
 #include <cstdint>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,12 +18,14 @@ namespace kv::cli {
 struct TAdaptiveRequest {
     std::optional<double> MaxError; // in the working unit
     std::optional<int64_t> Triangles;
-    std::optional<std::string> Cells; // "C0,R0,C1,R1"
     bool Wanted() const { return MaxError || Triangles; }
 };
 
-// Writes the solid; throws EUsageError for a bad box and EKorvelaError for what cannot be built.
-void ConvertAdaptive(const std::string& file, const std::filesystem::path& out, const TAdaptiveRequest& request,
-                     double exaggeration, double basePercent, const TPrintOptions& print, bool useFeet);
+// Meshes the box of the DEM (the mesh is built here, once); the build writes it as a solid or
+// fills the scene with it, drapes `drape` when given, and reports the measured errors. Throws
+// EKorvelaError for what cannot be built.
+TTerrainBuild AdaptiveTerrainBuild(const TDEMArray& dem, const TCellBox& box, const TAdaptiveRequest& request,
+                                   const TTerrainSettings& settings, const TPrintOptions& print, const TUnits& units,
+                                   const std::optional<std::string>& drape);
 
 } // namespace kv::cli

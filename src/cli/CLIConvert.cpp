@@ -2,13 +2,13 @@
 #include "cli/CLICommon.h"
 #include "cli/CLIRender.h"
 #include "cli/CLITerrainInput.h"
+#include "cli/CLITerrainOutput.h"
 
+#include "gdalio/KVElevationFile.h"
 #include "platform/FileIO.h"
-#include "platform/OutputBatch.h"
 #include "platform/Units.h"
 #include "scenefiles/ModelExport.h"
 #include "terrain/KVMesh.h"
-#include "terrain/KVOpenGL.h"
 #include "terrain/STLWriter.h"
 
 #include <cctype>
@@ -22,16 +22,24 @@
 namespace kv::cli {
 
 const char* const ConvertHelp =
-    "Usage: korvela3d-cli convert FILE --box L,T,R,B OUT [--exaggeration E] [--budget K]\n"
-    "       [--base PERCENT|--no-base] [--print-size MM] [--base-mm T] [--feet|--meters]\n"
-    "       [--render PNG] [--drape IMAGE]\n"
-    "       korvela3d-cli convert FILE OUT.stl [--cells C0,R0,C1,R1] (--max-error M | --triangles N)\n"
-    "       [--exaggeration E] [--base PERCENT] [--print-size MM] [--base-mm T] [--feet|--meters]\n"
+    "Usage: korvela3d-cli convert FILE OUT (--box L,T,R,B | --cells C0,R0,C1,R1) [--budget K]\n"
+    "       korvela3d-cli convert FILE OUT [--cells C0,R0,C1,R1] (--max-error M | --triangles N)\n"
+    "       and for both: [--exaggeration E] [--base PERCENT|--no-base] [--print-size MM]\n"
+    "       [--base-mm T] [--feet|--meters] [--render PNG] [--drape IMAGE]\n"
     "\n"
     "Converts the part of FILE's map under the box (map pixels: left, top, right, bottom,\n"
     "as the map is drawn, north up) into a 3D terrain with its solid base, as the window's\n"
     "\"Edit\" and \"Convert 3D\" do with the conversion dialog's defaults: exaggeration 2,\n"
     "a budget of 100 K triangles (K = 1024, 1 to 1000), a base 5 % of the elevation range.\n"
+    "--cells takes a box of cells instead, as `grid` numbers them: columns from the west,\n"
+    "rows from the north, 0-based, C1 and R1 exclusive; the even grid takes at most\n"
+    "1500 x 1500 of them (the topo grid).\n"
+    "\n"
+    "--max-error M or --triangles N mesh the cells at full resolution (no size limit),\n"
+    "adaptively: the worst-fitting sample inserted first, until no sample is more than M\n"
+    "working units from the mesh, or the mesh has N triangles; without --cells the whole\n"
+    "raster. Void cells get no triangles; the base's walls go down around them. The output\n"
+    "lines give the mesh's measured maximum and RMS error against the cells.\n"
     "\n"
     "OUT by its extension:\n"
     "  .stl   a binary STL solid ready to print: closed, Z up, the floor at z = 0, the\n"
@@ -47,17 +55,9 @@ const char* const ConvertHelp =
     "picture shows it. .stl and .ply files cannot carry a picture.\n"
     "--render PNG also draws the converted scene (fitted view, default lights) into a\n"
     "picture; it needs a display for OpenGL (xvfb-run will do). --no-base leaves the base\n"
-    "out of the picture; a solid always has one. --feet or --meters picks the working\n"
+    "out of the scene; a solid always has one. --feet or --meters picks the working\n"
     "units of the scene (the settings file's choice otherwise).\n"
-    "The files are written together: when one of them cannot be, none is left behind.\n"
-    "\n"
-    "--max-error M or --triangles N mesh the raster's cells at full resolution, adaptively\n"
-    "(the worst-fitting sample inserted first, until no sample is more than M working units\n"
-    "from the mesh, or the mesh has N triangles), and write them as an STL solid (the\n"
-    "adaptive path writes .stl only). --cells takes a box of cells as `grid` numbers them:\n"
-    "columns from the west, rows from the north, 0-based, C1 and R1 exclusive; without it the\n"
-    "whole raster. Void cells get no triangles; walls go down around them. The output line\n"
-    "gives the mesh's measured maximum and RMS error.\n";
+    "The files are written together: when one of them cannot be, none is left behind.\n";
 
 
 namespace {
@@ -70,18 +70,33 @@ std::string LowerExtension(const std::filesystem::path& file)
     return extension;
 }
 
-// The print-ready solid as a binary STL file; returns the line that reports it.
-std::string WritePrintSolid(const TTerrainSource& source, const TTerrainSettings& settings, TPrintOptions print,
-                            const std::filesystem::path& out, const TTopoGrid& grid)
+// The even grid of a topo grid's cells: the window's conversion with the dialog's settings.
+TTerrainBuild EvenTerrainBuild(TTerrainInput input, const TTerrainSettings& settings, const TPrintOptions& print,
+                               const std::optional<std::string>& drape)
 {
-    const TTerrainSamples samples = SampleTerrain(source, settings.BudgetK);
-    print.Exaggeration = settings.Exaggeration;
-    print.BaseHeightPercent = settings.BaseHeightPercent;
-    const TPrintSolid solid = BuildPrintSolid(samples, print);
-    WriteSTLFile(out, solid);
-    return out.string() + ": " + std::to_string(solid.TriangleCount()) + " triangles, " +
-           std::to_string(samples.Counts.NX) + " x " + std::to_string(samples.Counts.NY) + " samples of " +
-           std::to_string(grid.Cols()) + " x " + std::to_string(grid.Rows()) + " cells";
+    auto shared = std::make_shared<TTerrainInput>(std::move(input));
+    TTerrainBuild build;
+    build.Cols = shared->Topo->Grid.Cols();
+    build.Rows = shared->Topo->Grid.Rows();
+    build.Solid = [shared, settings, print] {
+        const TTerrainSamples samples = SampleTerrain(shared->Source, settings.BudgetK);
+        TPrintOptions options = print;
+        options.Exaggeration = settings.Exaggeration;
+        options.BaseHeightPercent = settings.BaseHeightPercent;
+        TPrintSolid solid = BuildPrintSolid(samples, options);
+        const std::string text = std::to_string(solid.TriangleCount()) + " triangles, " +
+                                 std::to_string(samples.Counts.NX) + " x " + std::to_string(samples.Counts.NY) +
+                                 " samples";
+        return std::pair(std::move(solid), text);
+    };
+    build.Scene = [shared, settings, drape](TGLBaseFrame& scene, const TTerrainObjects& objects) {
+        TConvertProgress progress;
+        progress.ResetScene = [&] { scene.Reset(); };
+        ConvertTerrain(shared->Source, settings, *objects.Terrain, *objects.Base, progress);
+        if (drape)
+            DrapePicture(*drape, *shared, *objects.Terrain);
+    };
+    return build;
 }
 
 } // namespace
@@ -94,6 +109,7 @@ int RunConvert(const TArgs& args)
     TTerrainRequest request;
     TPrintOptions print;
     std::optional<std::string> render;
+    std::optional<std::string> cells;
     TAdaptiveRequest adaptive;
     for (const TOption& option : split.Options) {
         if (ApplyTerrainOption(option, request))
@@ -109,7 +125,7 @@ int RunConvert(const TArgs& args)
         else if (option.Name == "--triangles")
             adaptive.Triangles = int64_t(ParseNumberOption(option.Name, OptionValue(option), 2, 2e9));
         else if (option.Name == "--cells")
-            adaptive.Cells = OptionValue(option);
+            cells = OptionValue(option);
         else
             throw EUsageError{"unknown option '" + option.Name + "'"};
     }
@@ -118,24 +134,16 @@ int RunConvert(const TArgs& args)
     const std::optional<std::string>& drape = request.Drape;
     if (split.Operands.size() != 2)
         throw EUsageError{"convert needs a FILE and an OUT"};
-    if (adaptive.Wanted() || adaptive.Cells) {
-        if (!adaptive.Wanted() || (adaptive.MaxError && adaptive.Triangles))
-            throw EUsageError{"--cells goes with one of --max-error M and --triangles N"};
-        if (box || drape || render)
-            throw EUsageError{"--max-error and --triangles take --cells, not --box, --drape or --render"};
-        if (LowerExtension(split.Operands[1]) != ".stl")
-            throw EUsageError{"the adaptive mesh is written as .stl only, found '" + split.Operands[1] + "'"};
-        if (!settings.DrawBase)
-            throw EUsageError{"--no-base leaves an STL solid open; give --base-mm for a thin base instead"};
-        ConvertAdaptive(split.Operands[0], split.Operands[1], adaptive, settings.Exaggeration,
-                        settings.BaseHeightPercent, print, WorkingUnits(request.UseFeet).UseFeet);
-        return 0;
-    }
-    if (!box)
-        throw EUsageError{"convert needs --box L,T,R,B (map pixels)"};
+    if (adaptive.MaxError && adaptive.Triangles)
+        throw EUsageError{"--max-error M and --triangles N are two limits; give one of --max-error M and --triangles N"};
+    if (box && cells)
+        throw EUsageError{"--box (map pixels) and --cells (cells) are two boxes; give one of them"};
+    if (adaptive.Wanted() && box)
+        throw EUsageError{"--max-error and --triangles take --cells, not --box"};
+    if (!adaptive.Wanted() && !box && !cells)
+        throw EUsageError{"convert needs --box L,T,R,B (map pixels) or --cells C0,R0,C1,R1"};
     const std::filesystem::path out = split.Operands[1];
-    const std::string extension = LowerExtension(out);
-    const bool solidFile = extension == ".stl";
+    const bool solidFile = LowerExtension(out) == ".stl";
     if (!solidFile && ModelFormatOf(out) == mfUnknown)
         throw EUsageError{"OUT must end in .stl, .txml, .x, .obj, .ply or .glb, found '" + out.string() + "'"};
     const TModelFormat format = ModelFormatOf(out);
@@ -152,37 +160,20 @@ int RunConvert(const TArgs& args)
     CheckWritablePlace(out);
     if (render)
         CheckWritablePlace(*render);
-    const TTerrainInput input = LoadTerrainBox(split.Operands[0], *box, WorkingUnits(request.UseFeet));
-    const TTerrainSource& source = input.Source;
-    TOutputBatch batch;
-    std::vector<std::string> written;
-    if (!solidFile) {
-        // The scene as the window builds it, written by the scene-file writers.
-        TGLBaseFrame scene;
-        const TTerrainObjects objects = CreateTerrainObjects(scene);
-        TConvertProgress progress;
-        progress.ResetScene = [&] { scene.Reset(); };
-        ConvertTerrain(source, settings, *objects.Terrain, *objects.Base, progress);
-        if (drape)
-            DrapePicture(*drape, input, *objects.Terrain);
-        ExportModel(scene, out);
-        written.push_back(out.string() + ": " + std::to_string(objects.Terrain->TriangleCount()) + " terrain and " +
-                          std::to_string(objects.Base->TriangleCount()) + " base triangles of " +
-                          std::to_string(input.Topo->Grid.Cols()) + " x " + std::to_string(input.Topo->Grid.Rows()) +
-                          " cells");
+    const TUnits units = WorkingUnits(request.UseFeet);
+    TDEMArray dem;
+    LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
+    TTerrainBuild build;
+    if (adaptive.Wanted()) {
+        const TCellBox whole{0, 0, dem.Cols(), dem.Rows()};
+        build = AdaptiveTerrainBuild(dem, cells ? ParseCellsOption(*cells, dem) : whole, adaptive, settings, print,
+                                     units, drape);
+    } else if (cells) {
+        build = EvenTerrainBuild(TerrainInputFromCells(dem, ParseCellsOption(*cells, dem), units), settings, print, drape);
     } else {
-        written.push_back(WritePrintSolid(source, settings, print, out, input.Topo->Grid));
+        build = EvenTerrainBuild(TerrainInputFromBox(dem, *box, units), settings, print, drape);
     }
-    if (render) {
-        TTerrainDressing dress;
-        if (drape)
-            dress = [&](TGLMesh& terrain) { DrapePicture(*drape, input, terrain); };
-        RenderTerrain(source, settings, *render, dress);
-        written.push_back(*render + ": the rendered scene");
-    }
-    batch.Commit();
-    for (const std::string& line : written)
-        std::printf("%s\n", line.c_str());
+    WriteTerrainOutputs(build, out, render);
     return 0;
 }
 

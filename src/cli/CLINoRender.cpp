@@ -11,7 +11,7 @@ void CheckRenderPossible()
     throw EKorvelaError("This build of korvela3d-cli has no renderer (it was built without the OpenGL viewer).");
 }
 
-void RenderTerrain(const TTerrainSource&, const TTerrainSettings&, const std::filesystem::path&, const TTerrainDressing&)
+void RenderScene(const TSceneBuilder&, const std::filesystem::path&)
 {
     CheckRenderPossible();
 }

@@ -86,13 +86,12 @@ void CheckRenderPossible()
         throw EKorvelaError("Drawing needs a display for OpenGL; run the command under xvfb-run.");
 }
 
-void RenderTerrain(const TTerrainSource& source, const TTerrainSettings& settings,
-                   const std::filesystem::path& fileName, const TTerrainDressing& dress)
+void RenderScene(const TSceneBuilder& build, const std::filesystem::path& fileName)
 {
     CheckRenderPossible();
     const auto application = StartApplication();
     TOffscreenView view(1024, 768);
-    ConvertInto(view.Viewer().BaseFrame(), source, settings, dress);
+    build(view.Viewer().BaseFrame());
     view.Viewer().FitToView();
     SavePNG(view.Grab(), fileName);
 }

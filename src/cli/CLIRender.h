@@ -2,6 +2,7 @@
 // The command-line tool's pictures and movies, drawn by the desktop program's viewer in a window
 // that never shows. A build without the viewer has these too: they say it cannot draw.
 
+#include "gl/GLFrame.h"
 #include "terrain/KVMesh.h"
 
 #include <cstdint>
@@ -17,9 +18,11 @@ void CheckRenderPossible();
 // What is done to the terrain mesh after the conversion (a draped picture), or nothing.
 using TTerrainDressing = std::function<void(TGLMesh& terrain)>;
 
-// The converted scene, fitted, with the default lights, as a PNG.
-void RenderTerrain(const TTerrainSource& source, const TTerrainSettings& settings,
-                   const std::filesystem::path& fileName, const TTerrainDressing& dress = {});
+// Fills a scene with what is drawn.
+using TSceneBuilder = std::function<void(TGLBaseFrame& scene)>;
+
+// The scene `build` makes, fitted, with the default lights, as a PNG.
+void RenderScene(const TSceneBuilder& build, const std::filesystem::path& fileName);
 
 struct TSpinMovie {
     std::filesystem::path File; // .avi: AVI with MS Video 1, .mp4: H.264

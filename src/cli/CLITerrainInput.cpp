@@ -76,6 +76,11 @@ TTerrainInput LoadTerrainBox(const std::string& file, const TRect& box, const TU
 {
     TDEMArray dem;
     LoadElevationFile(file, dem, TerminalProgress("reading"));
+    return TerrainInputFromBox(dem, box, units);
+}
+
+TTerrainInput TerrainInputFromBox(const TDEMArray& dem, const TRect& box, const TUnits& units)
+{
     TTerrainInput input;
     input.Topo = std::make_unique<TTopoDocument>();
     switch (LoadSelection(*input.Topo, dem, box, units)) {
@@ -96,13 +101,68 @@ TTerrainInput LoadTerrainBox(const std::string& file, const TRect& box, const TU
     return input;
 }
 
-void DrapePicture(const std::string& pictureFile, const TTerrainInput& input, TGLMesh& terrain)
+TCellBox ParseCellsOption(const std::string& text, const TDEMArray& dem)
+{
+    int32_t v[4] = {0, 0, 0, 0};
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (int k = 0; k < 4; ++k) {
+        const auto [next, ec] = std::from_chars(at, end, v[k]);
+        if (ec != std::errc() || (k < 3 && (next == end || *next != ',')) || (k == 3 && next != end))
+            throw EUsageError{"--cells needs C0,R0,C1,R1 (whole numbers), found '" + text + "'"};
+        at = next + 1;
+    }
+    const TCellBox box{v[0], v[1], v[2], v[3]};
+    if (box.C0 < 0 || box.R0 < 0 || box.C1 > dem.Cols() || box.R1 > dem.Rows() || box.Width() < 2 || box.Height() < 2)
+        throw EUsageError{"--cells " + text + " is not a box of at least 2 x 2 cells within the " +
+                          std::to_string(dem.Cols()) + " x " + std::to_string(dem.Rows()) + " grid"};
+    return box;
+}
+
+TGroundSpacing CellBoxSpacing(const TDEMArray& dem, const TCellBox& box)
+{
+    // The DEM's rows count from the south.
+    const double centreRow = dem.Rows() - 1 - (box.R0 + box.R1 - 1) / 2.0;
+    return ComputeGroundSpacing(dem.Info, GridRowLatitude(dem.Info, centreRow));
+}
+
+TTerrainInput TerrainInputFromCells(const TDEMArray& dem, const TCellBox& box, const TUnits& units)
+{
+    if (box.Width() > TopoCapacity || box.Height() > TopoCapacity)
+        throw EUsageError{"--cells with the even grid takes at most " + std::to_string(TopoCapacity) + " x " +
+                          std::to_string(TopoCapacity) + " cells (the topo grid), found " +
+                          std::to_string(box.Width()) + " x " + std::to_string(box.Height()) +
+                          "; --max-error or --triangles mesh larger boxes"};
+    TTerrainInput input;
+    input.Topo = std::make_unique<TTopoDocument>();
+    TTopoGrid& grid = input.Topo->Grid;
+    for (int32_t c = 0; c < box.Width(); ++c) {
+        const int32_t* column = dem.Column(box.C0 + c);
+        for (int32_t r = 0; r < box.Height(); ++r)
+            grid.Set(c, r, double(column[dem.Rows() - 1 - (box.R0 + r)]));
+    }
+    grid.SetSize(box.Width(), box.Height());
+    input.Topo->Spacing = CellBoxSpacing(dem, box);
+    input.Topo->TopoLoaded = true;
+    input.Source.Grid = &grid;
+    input.Source.EastSpacing = input.Topo->Spacing.East;
+    input.Source.NorthSpacing = input.Topo->Spacing.North;
+    input.Source.ElevationToMetres = dem.Info.ElevUnits == ucFeet ? MetersPerFoot : 1.0;
+    input.Source.UnitFactor = units.UnitFactor();
+    return input;
+}
+
+void DrapePicture(const std::string& pictureFile, const TOverlayGround& ground, TGLMesh& terrain)
 {
     TBitmap picture;
     LoadImageFile(picture, pictureFile);
+    ApplyOverlay(StretchedOverlay(picture, ground.Cols, ground.Rows), ground, terrain);
+}
+
+void DrapePicture(const std::string& pictureFile, const TTerrainInput& input, TGLMesh& terrain)
+{
     const TTopoGrid& grid = input.Topo->Grid;
-    const TOverlayDocument overlay = StretchedOverlay(picture, grid.Cols(), grid.Rows());
-    ApplyOverlay(overlay,
+    DrapePicture(pictureFile,
                  {grid.Cols(), grid.Rows(), input.Source.EastSpacing, input.Source.NorthSpacing, input.Source.UnitFactor},
                  terrain);
 }

@@ -3,7 +3,11 @@
 // the copy of a box of the map into a topo grid, as the window's "Edit" button makes it.
 
 #include "cli/CLICommon.h"
+#include "dem/DEMLib.h"
+#include "mapview/MapCoords.h"
 #include "mapview/TopoGrid.h"
+#include "overlay/OverlayApply.h"
+#include "terrain/ElevationGrid.h"
 #include "platform/Rect.h"
 #include "platform/Units.h"
 #include "terrain/KVMesh.h"
@@ -46,9 +50,22 @@ struct TTerrainInput {
 // Opens FILE (with a progress line) and copies the box as "Edit" does; a box larger than the
 // topo grid keeps its north-west part (said on stderr); a box with no cells is refused.
 TTerrainInput LoadTerrainBox(const std::string& file, const TRect& box, const TUnits& units);
+// The same from a DEM already read.
+TTerrainInput TerrainInputFromBox(const TDEMArray& dem, const TRect& box, const TUnits& units);
 
-// The picture file stretched over the input's grid and draped on the terrain mesh, as the
-// Overlay Editor's default fit and "Apply Overlay" would drape it.
+// "C0,R0,C1,R1": a box of the DEM's cells as `grid` numbers them (columns from the west, rows
+// from the north, C1 and R1 exclusive), at least 2 x 2 and within the grid; throws EUsageError.
+TCellBox ParseCellsOption(const std::string& text, const TDEMArray& dem);
+// Metres between the box's columns and rows; geographic cells measured at the box's centre row.
+TGroundSpacing CellBoxSpacing(const TDEMArray& dem, const TCellBox& box);
+// Exactly the box's cells in a topo grid, for the even conversion; a box larger than the topo
+// grid is refused (EUsageError).
+TTerrainInput TerrainInputFromCells(const TDEMArray& dem, const TCellBox& box, const TUnits& units);
+
+// The picture file stretched over a grid of the ground's size and draped on the terrain mesh, as
+// the Overlay Editor's default fit and "Apply Overlay" would drape it.
+void DrapePicture(const std::string& pictureFile, const TOverlayGround& ground, TGLMesh& terrain);
+// The same over the input's grid.
 void DrapePicture(const std::string& pictureFile, const TTerrainInput& input, TGLMesh& terrain);
 
 } // namespace kv::cli

@@ -8,6 +8,22 @@
 
 namespace kv {
 
+std::vector<std::pair<uint32_t, uint32_t>> BoundaryEdges(const TAdaptiveMesh& mesh)
+{
+    // Edges used by one triangle only, found by sorting every directed edge.
+    std::vector<std::pair<uint32_t, uint32_t>> edges;
+    edges.reserve(mesh.Triangles.size());
+    for (size_t t = 0; t < mesh.TriangleCount(); ++t)
+        for (int k = 0; k < 3; ++k)
+            edges.emplace_back(mesh.Triangles[3 * t + size_t(k)], mesh.Triangles[3 * t + size_t(k + 1) % 3]);
+    std::sort(edges.begin(), edges.end());
+    std::vector<std::pair<uint32_t, uint32_t>> rim;
+    for (const auto& [a, b] : edges)
+        if (!std::binary_search(edges.begin(), edges.end(), std::pair(b, a)))
+            rim.emplace_back(a, b);
+    return rim;
+}
+
 TPrintSolid BuildAdaptivePrintSolid(const TAdaptiveMesh& mesh, int32_t rows, double eastSpacing, double northSpacing,
                                     const TPrintOptions& options)
 {
@@ -39,17 +55,7 @@ TPrintSolid BuildAdaptivePrintSolid(const TAdaptiveMesh& mesh, int32_t rows, dou
     const auto add = [&](uint32_t a, float za, uint32_t b, float zb, uint32_t c, float zc) {
         solid.Corners.insert(solid.Corners.end(), {xs[a], ys[a], za, xs[b], ys[b], zb, xs[c], ys[c], zc});
     };
-    // The boundary: edges used by one triangle only, found by sorting every directed edge.
-    std::vector<std::pair<uint32_t, uint32_t>> edges;
-    edges.reserve(mesh.Triangles.size());
-    for (size_t t = 0; t < mesh.TriangleCount(); ++t)
-        for (int k = 0; k < 3; ++k)
-            edges.emplace_back(mesh.Triangles[3 * t + size_t(k)], mesh.Triangles[3 * t + size_t(k + 1) % 3]);
-    std::sort(edges.begin(), edges.end());
-    std::vector<std::pair<uint32_t, uint32_t>> rim;
-    for (const auto& [a, b] : edges)
-        if (!std::binary_search(edges.begin(), edges.end(), std::pair(b, a)))
-            rim.emplace_back(a, b);
+    const std::vector<std::pair<uint32_t, uint32_t>> rim = BoundaryEdges(mesh);
 
     solid.Corners.reserve(9 * (2 * mesh.TriangleCount() + 2 * rim.size()));
     for (size_t t = 0; t < mesh.TriangleCount(); ++t) {

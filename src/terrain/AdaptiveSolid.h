@@ -11,7 +11,15 @@
 #include "terrain/AdaptiveMesh.h"
 #include "terrain/STLWriter.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace kv {
+
+// The mesh's boundary: every directed edge (a, b) of a triangle whose reverse belongs to none, in
+// ascending order. The mesh lies to the left of each, seen from above with north up.
+std::vector<std::pair<uint32_t, uint32_t>> BoundaryEdges(const TAdaptiveMesh& mesh);
 
 // `rows` is the grid's height in samples (row 0 north); eastSpacing and northSpacing are metres
 // between columns and rows; the mesh's heights are metres. Throws EKorvelaError for an empty mesh,

@@ -9,10 +9,14 @@
 #include "app/KVSpecialEffects.h"
 #include "glview/GLViewer.h"
 #include "support/TestData.h"
+#include "terrain/AdaptiveTerrain.h"
 #include "terrain/KVMesh.h"
 
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -101,6 +105,78 @@ TEST_F(KVMeshOpsTest, ProcessFileFillsBothMeshesFromTheSelection)
     };
     EXPECT_FALSE(form.RunConversion(form.TopoDocument()));
     EXPECT_EQ(form.TerrainMesh()->FaceCount(), faces.toInt());
+}
+
+// "Adaptive" in the dialog meshes the topo grid adaptively: the terrain drawn is within the
+// maximum error at every cell of the grid, the dialog shows what it made, and the viewer draws it
+// from the mesh's shared vertices.
+TEST_F(KVMeshOpsTest, TheAdaptiveChoiceMeshesEveryTopoCellWithinTheMaximumError)
+{
+    TForm1& form = Form();
+    OpenSample();
+    const TUnits units = form.Document().Units();
+    const double maxError = 10.0; // working units
+    Recorder.OnDialog = [&](QDialog& dialog) {
+        auto* spin = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("MaxErrorSpin"));
+        auto* budget = dialog.findChild<QSpinBox*>(QStringLiteral("SqrLimitSpin"));
+        EXPECT_FALSE(spin->isEnabled());
+        EXPECT_TRUE(budget->isEnabled());
+        QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("AdaptiveRadio")), Qt::LeftButton);
+        EXPECT_TRUE(spin->isEnabled());
+        EXPECT_FALSE(budget->isEnabled());
+        // The default: half the sample's vertical resolution of 1 m, in working units.
+        EXPECT_NEAR(spin->value(), 0.5 * units.UnitFactor(), 0.006);
+        EXPECT_TRUE(spin->suffix().endsWith(QLatin1String(units.UnitSuffix())));
+        spin->setValue(maxError);
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(form.ConvertSelection(TRect{100, 50, 300, 200}));
+
+    // The drawn surface back on the topo grid: each corner's column and row from its position.
+    const TTopoDocument& topo = form.TopoDocument();
+    const int32_t cols = topo.Grid.Cols(), rows = topo.Grid.Rows();
+    const double f = units.UnitFactor();
+    const TElevationRaster raster = ElevationRasterFromTopo({&topo.Grid, topo.Spacing.East, topo.Spacing.North, 1.0, f});
+    TGLMesh& terrain = *form.TerrainMesh();
+    std::vector<TGridVertex> vertices;
+    std::vector<uint32_t> triangles;
+    for (int32_t k = 0; k < terrain.Vertices.Count(); ++k) {
+        const Vector3D p = terrain.Vertices.Get(k);
+        const double col = p.x / (topo.Spacing.East * f) + (cols - 1) / 2.0;
+        const double row = p.z / (topo.Spacing.North * f) + (rows - 1) / 2.0;
+        const auto x = int32_t(std::lround(col)), y = int32_t(std::lround(row));
+        ASSERT_NEAR(col, x, 1e-6) << k;
+        ASSERT_NEAR(row, y, 1e-6) << k;
+        vertices.push_back({x, y, raster.Cells[size_t(y) * size_t(cols) + size_t(x)]});
+        triangles.push_back(uint32_t(k));
+    }
+    const TMeshErrorReport report = MeasureMeshError(raster.View(), vertices, triangles);
+    EXPECT_LE(report.MaxError, maxError / f + 1e-9);
+    EXPECT_GT(report.MaxError, maxError / f / 2);
+    EXPECT_EQ(report.CheckedSamples, int64_t(cols) * rows);
+    EXPECT_EQ(report.VoidSamplesCovered, 0);
+    EXPECT_LT(terrain.FaceCount(), 2 * (cols - 1) * (rows - 1) * 2 / 3); // fewer than the full grid
+    EXPECT_GT(form.BaseMesh()->FaceCount(), 2);
+
+    // The dialog shows the count and the errors it measured.
+    const QString shown = Panel(form.TrnMeshDlg(), "AdaptiveResultDis");
+    EXPECT_TRUE(shown.startsWith(QLocale().toString(terrain.FaceCount()) + QStringLiteral(" triangles, max error ")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::number(report.MaxError * f, 'f', 3))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("RMS ") + QString::number(report.RMSError * f, 'f', 3)))
+        << shown.toStdString();
+
+    // Drawn from shared vertices: about half a vertex a triangle, not three.
+    const TMeshIndexedArrays& arrays = terrain.IndexedArrays();
+    EXPECT_LT(arrays.Shared.Vertices.size(), size_t(terrain.FaceCount()) * 6 / 10);
+
+    // The choice stays for the next conversion.
+    Recorder.OnDialog = [&](QDialog& dialog) {
+        EXPECT_TRUE(dialog.findChild<QRadioButton*>(QStringLiteral("AdaptiveRadio"))->isChecked());
+        EXPECT_EQ(dialog.findChild<QDoubleSpinBox*>(QStringLiteral("MaxErrorSpin"))->value(), maxError);
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(form.RunConversion(form.TopoDocument()));
 }
 
 // Calls the conversion again from every repaint of the progress window's step label, which
