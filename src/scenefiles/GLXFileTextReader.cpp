@@ -648,6 +648,7 @@ private:
         if (!sameShape)
             Fail("The normals of mesh " + mesh.Name() + " are given for faces shaped unlike the mesh's faces");
         mesh.VertexNormals.Clear();
+        mesh.Reserve(mesh.FaceCount()); // clearing gave the room back
         ForEachTriangle(normals, [&](int32_t, int32_t a, int32_t b, int32_t c) {
             for (int32_t i : {a, b, c})
                 mesh.VertexNormals.Add(normals.Vectors[size_t(i)]);
