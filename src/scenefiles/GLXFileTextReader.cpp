@@ -1,5 +1,6 @@
 #include "scenefiles/GLXFileTextReader.h"
 
+#include "PlainDecimal.h"
 #include "SceneBudget.h"
 #include "gl/FloatText.h"
 #include "platform/KVError.h"
@@ -8,6 +9,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <stop_token>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace kv {
@@ -263,10 +268,37 @@ private:
         return piece;
     }
 
+    // The reading position after blanks, for the fast paths below; npos when the data ends.
+    size_t NumberStart()
+    {
+        size_t p = Pos_;
+        while (p < Text_.size() && static_cast<unsigned char>(Text_[p]) <= 32)
+            ++p;
+        return p;
+    }
+
+    // Ends a fast-path number that stops at `end`: true, past its separator, when a "," or ";"
+    // follows at once. Anything else (blanks, comments, junk) is left to the general path, which
+    // then reads the same characters and gives the same value or message.
+    bool EndFastNumber(const char* end)
+    {
+        const size_t at = static_cast<size_t>(end - Text_.data());
+        if (at >= Text_.size() || (Text_[at] != ',' && Text_[at] != ';'))
+            return false;
+        Pos_ = at + 1;
+        Progress_.Check(Pos_);
+        return true;
+    }
+
     // Only finite numbers: an infinite or NaN coordinate, normal, matrix or material value would
     // load and then draw nothing.
     double ReadFloat()
     {
+        const size_t start = NumberStart();
+        double fast = 0;
+        if (const char* end = ParseFiniteNumber(Text_.data() + start, Text_.data() + Text_.size(), fast);
+            end && EndFastNumber(end))
+            return fast;
         const std::string_view text = NumberText();
         const double value = ParseFloat(text, "number in the X file");
         if (!std::isfinite(value))
@@ -276,8 +308,14 @@ private:
 
     int32_t ReadInteger()
     {
-        const std::string_view text = NumberText();
+        const size_t start = NumberStart();
         int32_t value = 0;
+        if (start < Text_.size()) {
+            const auto [end, error] = std::from_chars(Text_.data() + start, Text_.data() + Text_.size(), value);
+            if (error == std::errc() && end != Text_.data() + start && EndFastNumber(end))
+                return value;
+        }
+        const std::string_view text = NumberText();
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || error != std::errc() || end != text.data() + text.size())
             Fail("'" + std::string(text) + "' is not a valid integer value");
@@ -303,20 +341,120 @@ private:
             ++Pos_;
     }
 
+    // The file's (x, y, z) in the scene: moved by the frame's matrix when there is one, z mirrored.
+    static Vector3D Placed(double x, double y, double z, const TMatrix* matrix)
+    {
+        if (!matrix)
+            return {x, y, -z};
+        const TMatrix& m = *matrix;
+        return {x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
+                -(x * m[2] + y * m[6] + z * m[10] + m[14])};
+    }
+
+    static bool Finite(const Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
     Vector3D ReadVector(bool transform)
     {
         const double x = ReadFloat();
         const double y = ReadFloat();
         const double z = ReadFloat();
         SkipSeparator();
-        if (!transform)
-            return {x, y, -z};
-        const TMatrix& m = Matrix_;
-        const Vector3D v{x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
-                         -(x * m[2] + y * m[6] + z * m[10] + m[14])};
-        if (!(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)))
+        const Vector3D v = Placed(x, y, z, transform ? &Matrix_ : nullptr);
+        if (transform && !Finite(v))
             Fail("A vertex leaves the range of numbers when its frame's matrix moves it");
         return v;
+    }
+
+    // Vectors read ahead from `Start` on a second thread.
+    struct TVectorRun {
+        size_t Start = 0;
+        std::vector<Vector3D> Vectors;
+        std::vector<size_t> Ends; // the position after each vector
+    };
+
+    // Reads up to `limit` vectors from `run.Start` as ReadVector would there, while they take
+    // only its quick way: plain numbers each ended by its separator, no comments, finite results.
+    // It stops, without a message, at the first that does not (the general reading takes over).
+    void ReadPlainVectors(TVectorRun& run, size_t limit, const TMatrix* matrix, const std::stop_token& stop) const
+    {
+        const char* const first = Text_.data();
+        const char* const last = first + Text_.size();
+        const char* at = first + run.Start;
+        const auto skipBlanks = [&] {
+            while (at != last && static_cast<unsigned char>(*at) <= 32)
+                ++at;
+        };
+        while (run.Vectors.size() < limit) {
+            if ((run.Vectors.size() & 0xFFF) == 0 && stop.stop_requested())
+                return;
+            std::array<double, 3> xyz{};
+            for (double& value : xyz) {
+                skipBlanks();
+                at = ParseFiniteNumber(at, last, value);
+                if (!at || at == last || (*at != ',' && *at != ';'))
+                    return;
+                ++at;
+            }
+            skipBlanks();
+            if (at != last && (*at == '#' || *at == '/'))
+                return;
+            if (at != last && (*at == ',' || *at == ';'))
+                ++at;
+            const Vector3D v = Placed(xyz[0], xyz[1], xyz[2], matrix);
+            if (matrix && !Finite(v))
+                return;
+            run.Vectors.push_back(v);
+            run.Ends.push_back(static_cast<size_t>(at - first));
+        }
+    }
+
+    // Long lists are read by two threads: after a sample of vectors gives their length in the
+    // text, a second thread starts at the first vector end (";,") past the guessed middle. When
+    // this thread's reading arrives exactly there, it takes the second thread's vectors as the
+    // ones it would have read itself (the same reading from the same place); otherwise they
+    // are dropped. Where the second thread stopped early, this one reads on the general way,
+    // so values and messages are those of one thread.
+    void ReadVectors(std::vector<Vector3D>& out, int32_t count, bool transform)
+    {
+        constexpr int32_t Sample = 1024;
+        constexpr int32_t LeastToSplit = 1 << 16;
+        const size_t listStart = Pos_;
+        const TMatrix matrix = Matrix_;
+        TVectorRun run;
+        std::optional<std::jthread> helper; // after `run`: joined before it goes
+        for (int32_t i = 0; i < count; ++i) {
+            if (i == Sample && count >= LeastToSplit && std::thread::hardware_concurrency() > 1) {
+                const size_t perVector = (Pos_ - listStart) / Sample;
+                const size_t guess = Pos_ + perVector * size_t(count - Sample) / 2;
+                const size_t end = guess < Text_.size() ? Text_.find(";,", guess) : std::string_view::npos;
+                if (end != std::string_view::npos) {
+                    run.Start = end + 2;
+                    try {
+                        helper.emplace([this, &run, &matrix, transform, limit = size_t(count - Sample)](
+                                           const std::stop_token& stop) {
+                            ReadPlainVectors(run, limit, transform ? &matrix : nullptr, stop);
+                        });
+                    } catch (const std::system_error&) {
+                        // No thread to be had: one reads it all.
+                    }
+                }
+            }
+            if (helper && Pos_ == run.Start) {
+                helper->join();
+                helper.reset();
+                const size_t take = std::min(run.Vectors.size(), size_t(count - i));
+                if (take > 0) {
+                    out.insert(out.end(), run.Vectors.begin(), run.Vectors.begin() + std::ptrdiff_t(take));
+                    Pos_ = run.Ends[take - 1];
+                    Progress_.Check(Pos_);
+                    i += int32_t(take) - 1;
+                    continue;
+                }
+            }
+            out.push_back(ReadVector(transform));
+        }
+        if (helper)
+            helper->request_stop();
     }
 
     // A vector count and the vectors, then a face count and the faces.
@@ -325,11 +463,12 @@ private:
         const int32_t vertices = ReadCount(std::string(what) == "vertex" ? "vertices" : "normals", 3);
         list.Vectors.clear();
         list.Vectors.reserve(static_cast<size_t>(vertices));
-        for (int32_t i = 0; i < vertices; ++i)
-            list.Vectors.push_back(ReadVector(transform));
+        ReadVectors(list.Vectors, vertices, transform);
         SkipSeparator();
         list.FaceCount = ReadCount("faces", 2);
         list.FaceIndices.clear();
+        // Triangles mostly: a count and three corners a face (the count check bounds it by the text).
+        list.FaceIndices.reserve(size_t(list.FaceCount) * 4);
         for (int32_t i = 0; i < list.FaceCount; ++i) {
             const int32_t corners = ReadCount("face corners", 1);
             list.FaceIndices.push_back(corners);
@@ -423,8 +562,10 @@ private:
 
         TVertexList list;
         ReadVertexList(list, true, "vertex");
-        mesh.Reserve(static_cast<int32_t>(std::min<int64_t>(TriangleCount(list), INT32_MAX / 3)));
+        const auto triangles = static_cast<int32_t>(std::min<int64_t>(TriangleCount(list), INT32_MAX / 3));
+        mesh.Reserve(triangles);
         std::vector<int32_t> faceOfTriangle;
+        faceOfTriangle.reserve(size_t(triangles));
         std::vector<int32_t> vertexOfCorner;
         // The corners go straight into the lists (no change events per vertex); the face
         // normals follow for all faces at once.
@@ -463,8 +604,9 @@ private:
             }
         }
         ApplyMaterials(mesh, materials, list.FaceCount, faceOfTriangle);
+        // The face normals made above still hold (the corners have not moved since).
         if (hasNormals)
-            mesh.CalcNormals(false);
+            mesh.DataChanged();
         else
             mesh.CalcNormals(true, 89.0);
         mesh.RecalcExtents();
@@ -506,6 +648,7 @@ private:
         if (!sameShape)
             Fail("The normals of mesh " + mesh.Name() + " are given for faces shaped unlike the mesh's faces");
         mesh.VertexNormals.Clear();
+        mesh.Reserve(mesh.FaceCount()); // clearing gave the room back
         ForEachTriangle(normals, [&](int32_t, int32_t a, int32_t b, int32_t c) {
             for (int32_t i : {a, b, c})
                 mesh.VertexNormals.Add(normals.Vectors[size_t(i)]);

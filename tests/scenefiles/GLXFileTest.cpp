@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,117 @@ Mesh { 3; 1;2;3;, 0;0;0;, 1;0;0;; 1; 3;0,1,2;; }
     // Appending keeps the meshes already there.
     ReadXFile(base, text, {}, true);
     EXPECT_EQ(base.Meshes().Count(), 6);
+}
+
+// Every spelling of a number reads as std::from_chars reads it, to the last bit: the reader's
+// quick path for plain decimals must round exactly as the general one does.
+TEST(GLXFileReader, NumbersReadToTheBitAsFromCharsReadsThem)
+{
+    std::vector<std::string> spellings = {"0.5", "-0.25", "1.", "+2.25", "1e3", "-1.5E-2", "7", "007.125",
+                                          "123456789012345678901.5", "0.12345678901234567890123",
+                                          "9007199254740993.0", "9007199254740993", "18014398509481985.5",
+                                          " 7.25 ", "3.5 // a note\n", "0.1", "-21450.794508", "4.35",
+                                          "1234567.8901234567", "99999999999999999999"};
+    std::mt19937_64 random(22);
+    for (int i = 0; i < 3000; ++i) {
+        std::string number = (random() % 2 ? "-" : "") + std::to_string(random() % 100000000000000000ull >> (random() % 60));
+        if (const int decimals = int(random() % 24); decimals > 0) {
+            std::string fraction;
+            for (int d = 0; d < decimals; ++d)
+                fraction += char('0' + random() % 10);
+            number += "." + fraction;
+        }
+        spellings.push_back(number);
+    }
+    while (spellings.size() % 3 != 0)
+        spellings.push_back("1");
+    std::string body = "Mesh Numbers {\n" + std::to_string(spellings.size()) + ";\n";
+    for (size_t i = 0; i < spellings.size(); ++i)
+        body += spellings[i] + ";0;0;" + (i + 1 < spellings.size() ? ",\n" : ";\n");
+    body += std::to_string(spellings.size() / 3) + ";\n";
+    for (size_t f = 0; f < spellings.size() / 3; ++f)
+        body += "3;" + std::to_string(3 * f + 2) + "," + std::to_string(3 * f + 1) + "," + std::to_string(3 * f) +
+                (f + 1 < spellings.size() / 3 ? ";,\n" : ";;\n");
+    body += "}\n";
+    TGLBaseFrame base;
+    ReadXFile(base, XText(body));
+    ASSERT_EQ(base.Meshes().Count(), 1);
+    const TGLMesh& mesh = *base.Meshes().Mesh(0);
+    ASSERT_EQ(mesh.Vertices.Count(), int32_t(spellings.size()));
+    for (size_t i = 0; i < spellings.size(); ++i) {
+        SCOPED_TRACE(spellings[i]);
+        std::string digits = spellings[i].substr(0, spellings[i].find("//"));
+        digits.erase(0, digits.find_first_not_of(" +"));
+        double expected = 0;
+        ASSERT_EQ(std::from_chars(digits.data(), digits.data() + digits.size(), expected).ec, std::errc());
+        EXPECT_EQ(mesh.Vertices.Get(int32_t(i)).x, expected);
+    }
+}
+
+// Long vector lists are read by two threads meeting in the middle; the text's oddities on the
+// second thread's side (comments, signs, exponents, blanks, a vertex the frame's matrix cannot
+// move, a number that is none) must read, or fail, exactly as one reader would.
+TEST(GLXFileReader, LongListsReadAsOneReaderWouldWhateverTheSecondHalfHolds)
+{
+    constexpr int Count = 90000;
+    struct TOddity {
+        const char* Name;
+        std::string Spelling; // of vertex Odd's x, whose value is Odd + 0.25
+        std::string Message;  // empty when the file reads
+    };
+    constexpr int Odd = 70001;
+    const std::vector<TOddity> oddities = {
+        {"plain", "70001.25", ""},
+        {"a comment inside", "70001.25 // note\n", ""},
+        {"a comment after", "70001.25;-70001;0.5;// note\n, 70002.25", ""},
+        {"a sign", "+70001.25", ""},
+        {"an exponent", "7.000125e4", ""},
+        {"blanks", " \t70001.25 ", ""},
+        {"not a number", "7x", "line " + std::to_string(Odd + 4) + ": Expected a number in the number in the X file text, found \"7x\"."},
+        {"not finite", "nan", "line " + std::to_string(Odd + 4) + ": Expected a finite number in the X file, found \"nan\""},
+    };
+    for (const TOddity& oddity : oddities) {
+        SCOPED_TRACE(oddity.Name);
+        std::string body = "Mesh Long {\n" + std::to_string(Count) + ";\n";
+        for (int i = 0; i < Count; ++i) {
+            if (i == Odd) {
+                body += oddity.Spelling;
+                if (oddity.Spelling.find(", 70002") != std::string::npos) {
+                    ++i; // the spelling holds this vertex and the next one's x
+                }
+            } else {
+                body += std::to_string(i) + ".25";
+            }
+            body += ";" + std::to_string(-i) + ";0.5;" + (i + 1 < Count ? ",\n" : ";\n");
+        }
+        body += "1;\n3;2,1,0;;\n}\n";
+        TGLBaseFrame base;
+        if (!oddity.Message.empty()) {
+            try {
+                ReadXFile(base, XText(body));
+                ADD_FAILURE() << "no failure";
+            } catch (const EKorvelaError& e) {
+                EXPECT_EQ(std::string(e.what()), oddity.Message);
+            }
+            continue;
+        }
+        // The list is read in full before the faces, which use the first three: check it
+        // through a second mesh whose faces use them all.
+        std::string faces = std::to_string(Count / 3) + ";\n";
+        for (int f = 0; f < Count / 3; ++f)
+            faces += "3;" + std::to_string(3 * f + 2) + "," + std::to_string(3 * f + 1) + "," + std::to_string(3 * f) +
+                     (f + 1 < Count / 3 ? ";,\n" : ";;\n");
+        body.replace(body.rfind("1;\n3;2,1,0;;\n"), std::string("1;\n3;2,1,0;;\n").size(), faces);
+        ReadXFile(base, XText(body));
+        ASSERT_EQ(base.Meshes().Count(), 1);
+        const TGLMesh& mesh = *base.Meshes().Mesh(0);
+        ASSERT_EQ(mesh.Vertices.Count(), Count);
+        int wrong = 0;
+        for (int i = 0; i < Count; ++i)
+            if (mesh.Vertices.Get(i) != Vector3D{i + 0.25, double(-i), -0.5} && ++wrong < 5)
+                ADD_FAILURE() << "vertex " << i << " is " << mesh.Vertices.Get(i).x << "," << mesh.Vertices.Get(i).y;
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(GLXFileReader, MaterialsNormalsAndTheLibrary)
