@@ -924,7 +924,6 @@ bool TForm1::RunConversion(const TTopoDocument& topo)
     source.Grid = &topo.Grid;
     source.EastSpacing = topo.Spacing.East;
     source.NorthSpacing = topo.Spacing.North;
-    source.ElevationToMetres = Document_.CurrentDEM.Info.ElevUnits == ucFeet ? MetersPerFoot : 1.0;
     source.UnitFactor = Document_.Units().UnitFactor();
 
     // The conversion keeps the event loop blocked: the progress window repaints its labels

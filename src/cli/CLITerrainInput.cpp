@@ -91,7 +91,6 @@ TTerrainInput LoadTerrainBox(const std::string& file, const TRect& box, const TU
     input.Source.Grid = &input.Topo->Grid;
     input.Source.EastSpacing = input.Topo->Spacing.East;
     input.Source.NorthSpacing = input.Topo->Spacing.North;
-    input.Source.ElevationToMetres = dem.Info.ElevUnits == ucFeet ? MetersPerFoot : 1.0;
     input.Source.UnitFactor = units.UnitFactor();
     return input;
 }

@@ -106,15 +106,20 @@ TLoadOutcome LoadSelection(TTopoDocument& doc, const TDEMArray& dem, const TRect
     doc.TopoRefCode = dem.Info.GroundRef;
     const auto cols = int32_t(right - left);
     const auto rows = int32_t(north - south);
-    // Grid rows north .. south + 1, north first.
+    // Grid rows north .. south + 1, north first. Cells become metres here, once, so that every
+    // reader of the topo grid (contours, readouts, the elevation table, the filter, the mesh and
+    // the overlay) works in metres whatever unit the file stores; missing cells stay void.
+    const double toMetres = ElevationInMeters(dem.Info, 1.0);
     for (int32_t u = 0; u < cols; ++u) {
         const int32_t* column = dem.Column(int32_t(left) + u);
-        for (int32_t t = 0; t < rows; ++t)
-            doc.Grid.Set(u, t, double(column[north - t]));
+        for (int32_t t = 0; t < rows; ++t) {
+            const int32_t value = column[north - t];
+            doc.Grid.Set(u, t, value == VoidValue ? TopoVoidValue : value * toMetres);
+        }
     }
     doc.Grid.SetSize(cols, rows);
-    doc.TopoMax = dem.Info.DataMax;
-    doc.TopoMin = dem.Info.DataMin;
+    doc.TopoMax = dem.Info.DataMax * toMetres;
+    doc.TopoMin = dem.Info.DataMin * toMetres;
     SetTopoInterval(doc, RoundUpToTen((doc.TopoMax - doc.TopoMin) / 15.0), units);
     doc.MetresPerGroundUnit = {1.0, 1.0};
     if (dem.Info.GroundRef == 0) {

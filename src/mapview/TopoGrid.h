@@ -5,7 +5,8 @@
 // refresh after an edit, the spacing fit and the mouse readouts.
 //
 // Grid convention: column c runs west to east, row r north to south (row 0 is the northernmost),
-// the opposite of the DEM grid's rows. Values are metres as far as every display is concerned.
+// the opposite of the DEM grid's rows. Values are metres: loading a selection converts the cells
+// of a grid stored in feet.
 
 #include "dem/DEMLib.h"
 #include "mapview/MapCoords.h"
@@ -102,7 +103,7 @@ double NextContourLevel(double z, double interval);
 enum TLoadOutcome { loNothingSelected, loLoaded, loClipped };
 
 // Copies the cells under a selection of the map (DEM image pixels: grid row j is image row
-// rows - j) into the topo grid, north first, and sets the page up for it (reset, automatic
+// rows - j) into the topo grid in metres, north first, and sets the page up for it (reset, automatic
 // interval, origin, spacing: geographic grids take it at the latitude of the copy's centre
 // row). A selection wider or taller than the grid's capacity keeps its north-west TopoCapacity x
 // TopoCapacity cells (loClipped: the page tells the user). An empty selection changes nothing
