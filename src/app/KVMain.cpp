@@ -13,6 +13,7 @@
 #include "app/KVMeshOps.h"
 #include "app/KVPlotOptsDlg.h"
 #include "app/KVTopoSheet.h"
+#include "app/KVWindowPlace.h"
 #include "app/KVSceneSettings.h"
 #include "app/KVSpecialEffects.h"
 #include "dem/KVDEMInfo.h"
@@ -46,6 +47,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -164,15 +166,20 @@ TForm1::TForm1(TMainOptions options) : Document_(options.SettingsFolder), Comman
 
     auto* progressPanel = new QWidget(central);
     progressPanel->setObjectName(QStringLiteral("ProgressPanel"));
-    auto* progressLayout = new QVBoxLayout(progressPanel);
-    progressLayout->setContentsMargins(2, 2, 2, 2);
+    auto* progressLayout = new QHBoxLayout(progressPanel);
+    progressLayout->setContentsMargins(2, 0, 2, 0);
+    // The status line: short notices that need no answer (why a command did nothing).
+    StatusDis_ = new QLabel(progressPanel);
+    StatusDis_->setObjectName(QStringLiteral("StatusDis"));
+    StatusDis_->setMinimumWidth(1); // a long notice is cut, never widens the window
+    progressLayout->addWidget(StatusDis_, 3);
     ProgressBar1_ = new QProgressBar(progressPanel);
     ProgressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1_->setRange(0, 100);
     ProgressBar1_->setValue(0);
     ProgressBar1_->setMaximumHeight(14);
     ProgressBar1_->setTextVisible(false);
-    progressLayout->addWidget(ProgressBar1_);
+    progressLayout->addWidget(ProgressBar1_, 2);
     layout->addWidget(progressPanel);
     setCentralWidget(central);
 
@@ -208,9 +215,24 @@ TForm1::TForm1(TMainOptions options) : Document_(options.SettingsFolder), Comman
     RebuildReopenMenu();
     UpdateCommands();
 
+    // The first run opens at 640 x 478 in the middle of the screen; later runs where and as
+    // large as the window was left (Qt keeps a restored window on an available screen).
+    setMinimumSize(640, 478);
     resize(640, 478);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    if (const QByteArray geometry = LoadWindowGeometry(Document_.SettingsFolder()); !geometry.isEmpty())
+        restoreGeometry(geometry);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    try {
+        SaveWindowGeometry(Document_.SettingsFolder(), saveGeometry());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what()); // the window closes all the same
+    }
+    QMainWindow::closeEvent(event);
 }
 
 TForm1::~TForm1()
@@ -562,7 +584,8 @@ void TForm1::ShowEnvironmentOptions()
 
 bool TForm1::ShowPlotOptions()
 {
-    PlotOptsDlg_->LoadOptions(Document_.PlotOptions());
+    PlotOptsDlg_->LoadOptions(Document_.PlotOptions(), Document_.Units(),
+                              ElevationInMeters(Document_.CurrentDEM.Info, 1.0));
     if (Services_.RunDialog(*PlotOptsDlg_) != QDialog::Accepted)
         return false;
     TPlotOptions options = Document_.PlotOptions();

@@ -163,9 +163,10 @@ QSize TTopoSheet::FitArea() const
 {
     // The grid is fitted into the visible part of the scrolling window once the page has been
     // laid out; the picture's last size would keep a small first drawing small forever.
-    const QWidget* view = ScrollBox1_->viewport();
-    if (view->width() > 1 && view->height() > 1 && window()->isVisible())
-        return view->size();
+    // The area without scroll bars: a fitted picture needs none.
+    const QSize view = ScrollBox1_->maximumViewportSize();
+    if (view.width() > 1 && view.height() > 1 && window()->isVisible())
+        return view;
     const TBitmap& picture = TopoImage_->Picture();
     if (!picture.Empty())
         return {picture.Width(), picture.Height()};
@@ -258,8 +259,16 @@ void TTopoSheet::CropToBox()
     if (Busy_ || !Doc_->TopoLoaded)
         return;
     TSelectionBox& box = TopoImage_->OverClipBox();
-    if (!kv::CropToBox(*Doc_, box.Rect()))
+    const auto status = [this](const QString& text) {
+        if (Status_)
+            Status_(text);
+    };
+    if (const char* refusal = CropRefusal(*Doc_, box.Rect())) {
+        status(QLatin1String(refusal));
         return;
+    }
+    kv::CropToBox(*Doc_, box.Rect());
+    status(QStringLiteral("Cropped to %1 x %2 grid points.").arg(Doc_->Grid.Cols()).arg(Doc_->Grid.Rows()));
     box.Hide();
     box.SetRect({0, 0, 0, 0});
     UpdateTopoView();

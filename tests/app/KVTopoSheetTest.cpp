@@ -23,6 +23,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -321,6 +323,69 @@ TEST_F(KVTopoSheetTest, CropKeepsTheCellsUnderTheBoxAndTheirPositions)
     Mouse(image, QEvent::MouseMove, 3, 2, Qt::NoButton);
     EXPECT_EQ(Text("LocationDis"), location);
     EXPECT_EQ(Text("ElevDis"), elevation);
+}
+
+// "Edit" fits the grid into the page: the picture is as large as fits the scrolling window
+// without a scroll bar, whatever the selection's shape.
+TEST_F(KVTopoSheetTest, FittedPictureNeedsNoScrollBar)
+{
+    const struct {
+        QPoint TopLeft, BottomRight;
+    } selections[] = {{{10, 10}, {21, 21}}, {{10, 10}, {31, 23}}, {{0, 0}, {60, 8}}, {{40, 40}, {47, 140}},
+                      {{0, 0}, {300, 200}}};
+    for (const auto& selection : selections) {
+        SCOPED_TRACE(testing::Message() << selection.BottomRight.x() << ", " << selection.BottomRight.y());
+        Form().ShowPage(0);
+        Form().ResetBox();
+        EditOnMap(selection.TopLeft, selection.BottomRight);
+        QApplication::processEvents();
+        auto* scroll = Find<QScrollArea>("ScrollBox1");
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        const QSize area = scroll->maximumViewportSize();
+        const int s = Topo().TopoSpacing;
+        EXPECT_LE(s * Topo().Grid.Cols(), area.width());
+        EXPECT_LE(s * Topo().Grid.Rows(), area.height());
+        EXPECT_TRUE((s + 1) * Topo().Grid.Cols() > area.width() || (s + 1) * Topo().Grid.Rows() > area.height())
+            << "the largest spacing that fits";
+    }
+}
+
+// "CropTo Box" with no box drawn, with a mere click, or with a box too small to leave a grid:
+// the grid and the picture stay as they are and the status line says why.
+TEST_F(KVTopoSheetTest, CropWithoutAUsableBoxChangesNothingAndSaysWhy)
+{
+    EditOnMap({20, 30}, {220, 180});
+    Find<QSpinBox>("SpaceSpin")->setValue(5);
+    const TTopoGrid before = Topo().Grid;
+    const QImage picture = TopoPicture();
+    TDEMImageView& image = Sheet().TopoImage();
+    const struct {
+        const char* Name;
+        std::function<void()> Box;
+        const char* Status;
+    } rows[] = {
+        {"no box drawn", [] {}, CropNoBoxMessage},
+        // Each press lies away from the last box, so it starts a new one.
+        {"a click", [&] { Drag(image, {100, 100}, {100, 100}); }, CropNoBoxMessage},
+        {"a box inside one cell", [&] { Drag(image, {41, 41}, {44, 44}); }, CropTooSmallMessage},
+        {"a box one row high", [&] { Drag(image, {141, 61}, {190, 64}); }, CropTooSmallMessage},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        row.Box();
+        Find<QAction>("ClipArrayBtn")->trigger();
+        EXPECT_EQ(Topo().Grid.Cols(), before.Cols());
+        EXPECT_EQ(Topo().Grid.Rows(), before.Rows());
+        EXPECT_EQ(TopoPicture(), picture);
+        EXPECT_EQ(Text("StatusDis").toStdString(), row.Status);
+    }
+    EXPECT_TRUE(Recorder.Errors.isEmpty());
+    // A real box crops, and the status line says to what.
+    Drag(image, {53, 27}, {152, 88});
+    Find<QAction>("ClipArrayBtn")->trigger();
+    EXPECT_EQ(Topo().Grid.Cols(), 21);
+    EXPECT_EQ(Text("StatusDis"), QStringLiteral("Cropped to 21 x 13 grid points."));
 }
 
 // A grid stored in feet and one in metres, each seen in feet and in metres: the topo editor
