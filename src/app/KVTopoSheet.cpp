@@ -26,13 +26,15 @@ namespace {
 constexpr int StartImageWidth = 569;
 constexpr int StartImageHeight = 329;
 
-QLabel* Readout(QHBoxLayout* row, QWidget* parent, const char* caption, const char* name)
+// A caption and its value label in a row of the readout grid, from `column` on.
+QLabel* Readout(QGridLayout* grid, int row, int column, QWidget* parent, const char* caption, const char* name,
+                int columnSpan = 1)
 {
-    row->addWidget(new QLabel(QLatin1String(caption), parent));
+    grid->addWidget(new QLabel(QLatin1String(caption), parent), row, column);
     auto* value = new QLabel(parent);
     value->setObjectName(QLatin1String(name));
     value->setMinimumWidth(64);
-    row->addWidget(value);
+    grid->addWidget(value, row, column + 1, 1, columnSpan);
     return value;
 }
 
@@ -101,12 +103,15 @@ void TTopoSheet::CreateControls(const TToolButtonMaker& toolButton)
     TopoImage_->OverClipBox().SetDrawingSurface(&TopoImage_->Picture());
     ScrollBox1_->setWidget(TopoImage_);
 
-    auto* readouts = new QHBoxLayout;
-    PointDis_ = Readout(readouts, this, "Point:", "PointDis");
-    ElevDis_ = Readout(readouts, this, " Elevation:", "ElevDis");
-    LocationDis_ = Readout(readouts, this, " Location: ", "LocationDis");
-    SizeDis_ = Readout(readouts, this, " Size:", "SizeDis");
-    readouts->addStretch();
+    // Two rows, so that a UTM location in feet stays whole beside the others at the window's
+    // smallest size.
+    auto* readouts = new QGridLayout;
+    readouts->setVerticalSpacing(0);
+    PointDis_ = Readout(readouts, 0, 0, this, "Point:", "PointDis");
+    ElevDis_ = Readout(readouts, 0, 2, this, " Elevation:", "ElevDis");
+    SizeDis_ = Readout(readouts, 0, 4, this, " Size:", "SizeDis");
+    LocationDis_ = Readout(readouts, 1, 0, this, " Location: ", "LocationDis", 5);
+    readouts->setColumnStretch(6, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -362,15 +363,23 @@ TEST_F(KVMapPageTest, PlotOptionsContourIntervalIsAutoOrTheUsers)
 }
 
 // At the window's smallest size every readout of the map and of the topo editor shows its
-// whole text inside the window, with the cursor over the map and over the contours.
+// whole text inside the window, with the cursor over the map and over the contours; the
+// longest texts are a UTM grid's in feet.
 TEST_F(KVMapPageTest, NothingIsClippedAtTheSmallestSize)
 {
     Form().show();
     Form().resize(Form().minimumSize());
-    OpenSample();
+    Form().OpenDEMFile(QString::fromStdString((test::TestDataDir() / "sdts" / "7001CEL0.DDF").string()));
+    ASSERT_TRUE(Form().WaitForOpen(60000));
+    ASSERT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join("\n").toStdString();
+    ASSERT_TRUE(Form().Document().Units().UseFeet);
     QApplication::processEvents();
     ASSERT_EQ(Form().size(), QSize(640, 478));
     const auto expectWhole = [this](const char* page, std::initializer_list<const char*> names) {
+        // The texts fit without the window growing past its smallest size.
+        EXPECT_EQ(Form().size(), QSize(640, 478));
+        EXPECT_LE(Form().layout()->totalMinimumSize().width(), 640);
+        EXPECT_LE(Form().layout()->totalMinimumSize().height(), 478);
         QWidget* sheet = Find<QWidget>(page);
         for (const char* name : names) {
             SCOPED_TRACE(name);
