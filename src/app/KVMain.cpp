@@ -12,10 +12,10 @@
 #include "app/KVMapView.h"
 #include "app/KVMeshOps.h"
 #include "app/KVPlotOptsDlg.h"
-#include "app/KVTopoSheet.h"
-#include "app/KVWindowPlace.h"
 #include "app/KVSceneSettings.h"
 #include "app/KVSpecialEffects.h"
+#include "app/KVTopoSheet.h"
+#include "app/KVWindowPlace.h"
 #include "dem/KVDEMInfo.h"
 #include "dem/KVDemReader.h"
 #include "gdalio/GeoTIFFWriter.h"
@@ -36,6 +36,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -47,7 +48,6 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
-#include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 

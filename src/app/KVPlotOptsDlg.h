@@ -1,7 +1,7 @@
 #pragma once
 // "Plotting Options": which of colour, shading and contours the map shows, the contour interval
-// ("Auto" or the user's, in the working units), the light direction and the shading contrast. The check boxes keep the rules of ClickPlotMode; a light button
-// takes effect at once, even when the dialog is cancelled afterwards.
+// ("Auto" or the user's, in the working units), the light direction and the shading contrast. The check boxes keep the
+// rules of ClickPlotMode; a light button takes effect at once, even when the dialog is cancelled afterwards.
 
 #include "mapview/PlotOptions.h"
 #include "platform/Units.h"

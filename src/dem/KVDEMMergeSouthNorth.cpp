@@ -120,7 +120,8 @@ private:
             piece.Y0 = CutS_;
         }
         if (CutN_ > header.Y0)
-            piece.End = std::max(piece.Begin, std::min(piece.End, TruncatedIndex((CutN_ - header.Y0) / SouthSpacing_, length)));
+            piece.End =
+                std::max(piece.Begin, std::min(piece.End, TruncatedIndex((CutN_ - header.Y0) / SouthSpacing_, length)));
         return piece;
     }
 

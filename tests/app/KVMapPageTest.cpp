@@ -386,7 +386,8 @@ TEST_F(KVMapPageTest, NothingIsClippedAtTheSmallestSize)
             auto* label = Find<QLabel>(name);
             EXPECT_TRUE(label->isVisible());
             EXPECT_FALSE(label->text().isEmpty());
-            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
             const QPoint right = label->mapTo(sheet, QPoint(label->width(), label->height()));
             EXPECT_LE(right.x(), sheet->width());
             EXPECT_LE(right.y(), sheet->height());
@@ -396,8 +397,8 @@ TEST_F(KVMapPageTest, NothingIsClippedAtTheSmallestSize)
     const TDEMArray& dem = Form().Document().CurrentDEM;
     Mouse(QEvent::MouseMove, dem.Cols() - 1, 1, Qt::NoButton);
     QApplication::processEvents(); // the layouts follow the new texts
-    expectWhole("DEMSheet", {"NWNorthDis", "NWEastDis", "CursorEastDis", "CursorNorthDis", "NENorthDis",
-                             "NEEastDis", "SWNorthDis", "SWEastDis", "PointsDis", "SENorthDis", "SEEastDis"});
+    expectWhole("DEMSheet", {"NWNorthDis", "NWEastDis", "CursorEastDis", "CursorNorthDis", "NENorthDis", "NEEastDis",
+                             "SWNorthDis", "SWEastDis", "PointsDis", "SENorthDis", "SEEastDis"});
 
     Form().TopoEdit(); // the whole map
     QApplication::processEvents();

@@ -4,8 +4,8 @@
 #include "app/KVTopoSheet.h"
 
 #include "AppTestSupport.h"
-#include "app/KVMain.h"
 #include "app/KVEnvironDlg.h"
+#include "app/KVMain.h"
 #include "app/KVMapView.h"
 #include "dem/DEMWriter.h"
 #include "mapview/MapCoords.h"
@@ -331,8 +331,8 @@ TEST_F(KVTopoSheetTest, FittedPictureNeedsNoScrollBar)
 {
     const struct {
         QPoint TopLeft, BottomRight;
-    } selections[] = {{{10, 10}, {21, 21}}, {{10, 10}, {31, 23}}, {{0, 0}, {60, 8}}, {{40, 40}, {47, 140}},
-                      {{0, 0}, {300, 200}}};
+    } selections[] = {
+        {{10, 10}, {21, 21}}, {{10, 10}, {31, 23}}, {{0, 0}, {60, 8}}, {{40, 40}, {47, 140}}, {{0, 0}, {300, 200}}};
     for (const auto& selection : selections) {
         SCOPED_TRACE(testing::Message() << selection.BottomRight.x() << ", " << selection.BottomRight.y());
         Form().ShowPage(0);
@@ -367,9 +367,21 @@ TEST_F(KVTopoSheetTest, CropWithoutAUsableBoxChangesNothingAndSaysWhy)
     } rows[] = {
         {"no box drawn", [] {}, CropNoBoxMessage},
         // Each press lies away from the last box, so it starts a new one.
-        {"a click", [&] { Drag(image, {100, 100}, {100, 100}); }, CropNoBoxMessage},
-        {"a box inside one cell", [&] { Drag(image, {41, 41}, {44, 44}); }, CropTooSmallMessage},
-        {"a box one row high", [&] { Drag(image, {141, 61}, {190, 64}); }, CropTooSmallMessage},
+        {"a click",
+         [&] {
+             Drag(image, {100, 100}, {100, 100});
+         },
+         CropNoBoxMessage},
+        {"a box inside one cell",
+         [&] {
+             Drag(image, {41, 41}, {44, 44});
+         },
+         CropTooSmallMessage},
+        {"a box one row high",
+         [&] {
+             Drag(image, {141, 61}, {190, 64});
+         },
+         CropTooSmallMessage},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);

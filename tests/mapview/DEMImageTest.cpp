@@ -122,12 +122,9 @@ TEST(DEMImage, EnteredContourIntervalWins)
         double Entered;
         int32_t Interval;
     } cases[] = {
-        {"automatic, metres", ucMeters, 0.0, 40},
-        {"metres", ucMeters, 100.0, 100},
-        {"metres, rounded", ucMeters, 30.48, 30},
-        {"feet", ucFeet, 30.48, 100},
-        {"less than a unit", ucMeters, 0.2, 1},
-        {"beyond 32 bits", ucMeters, 1e12, INT32_MAX},
+        {"automatic, metres", ucMeters, 0.0, 40}, {"metres", ucMeters, 100.0, 100},
+        {"metres, rounded", ucMeters, 30.48, 30}, {"feet", ucFeet, 30.48, 100},
+        {"less than a unit", ucMeters, 0.2, 1},   {"beyond 32 bits", ucMeters, 1e12, INT32_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -95,10 +95,13 @@ TEST(TopoGridTest, FitSpacing)
     struct TCase {
         int32_t Cols, Rows, Width, Height, Spacing;
     };
-    for (const TCase& c : std::vector<TCase>{
-             // The picture (cols x s by rows x s) fits: 11 x 29 = 319 <= 329.
-             {101, 41, 569, 329, 5}, {11, 11, 569, 329, 29}, {1, 1, 569, 329, 329}, {1500, 1500, 569, 329, 1},
-             {40, 20, 400, 200, 10}, {40, 20, 399, 200, 9}}) {
+    for (const TCase& c : std::vector<TCase>{// The picture (cols x s by rows x s) fits: 11 x 29 = 319 <= 329.
+                                             {101, 41, 569, 329, 5},
+                                             {11, 11, 569, 329, 29},
+                                             {1, 1, 569, 329, 329},
+                                             {1500, 1500, 569, 329, 1},
+                                             {40, 20, 400, 200, 10},
+                                             {40, 20, 399, 200, 9}}) {
         TTopoDocument doc;
         doc.Grid.SetSize(c.Cols, c.Rows);
         FitSpacing(doc, c.Width, c.Height);
