@@ -12,9 +12,10 @@
 #include "app/KVMapView.h"
 #include "app/KVMeshOps.h"
 #include "app/KVPlotOptsDlg.h"
-#include "app/KVTopoSheet.h"
 #include "app/KVSceneSettings.h"
 #include "app/KVSpecialEffects.h"
+#include "app/KVTopoSheet.h"
+#include "app/KVWindowPlace.h"
 #include "dem/KVDEMInfo.h"
 #include "dem/KVDemReader.h"
 #include "gdalio/GeoTIFFWriter.h"
@@ -36,6 +37,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -165,15 +167,20 @@ TForm1::TForm1(TMainOptions options) : Document_(options.SettingsFolder), Comman
 
     auto* progressPanel = new QWidget(central);
     progressPanel->setObjectName(QStringLiteral("ProgressPanel"));
-    auto* progressLayout = new QVBoxLayout(progressPanel);
-    progressLayout->setContentsMargins(2, 2, 2, 2);
+    auto* progressLayout = new QHBoxLayout(progressPanel);
+    progressLayout->setContentsMargins(2, 0, 2, 0);
+    // The status line: short notices that need no answer (why a command did nothing).
+    StatusDis_ = new QLabel(progressPanel);
+    StatusDis_->setObjectName(QStringLiteral("StatusDis"));
+    StatusDis_->setMinimumWidth(1); // a long notice is cut, never widens the window
+    progressLayout->addWidget(StatusDis_, 3);
     ProgressBar1_ = new QProgressBar(progressPanel);
     ProgressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1_->setRange(0, 100);
     ProgressBar1_->setValue(0);
     ProgressBar1_->setMaximumHeight(14);
     ProgressBar1_->setTextVisible(false);
-    progressLayout->addWidget(ProgressBar1_);
+    progressLayout->addWidget(ProgressBar1_, 2);
     layout->addWidget(progressPanel);
     setCentralWidget(central);
 
@@ -209,9 +216,24 @@ TForm1::TForm1(TMainOptions options) : Document_(options.SettingsFolder), Comman
     RebuildReopenMenu();
     UpdateCommands();
 
+    // The first run opens at 640 x 478 in the middle of the screen; later runs where and as
+    // large as the window was left (Qt keeps a restored window on an available screen).
+    setMinimumSize(640, 478);
     resize(640, 478);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    if (const QByteArray geometry = LoadWindowGeometry(Document_.SettingsFolder()); !geometry.isEmpty())
+        restoreGeometry(geometry);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    try {
+        SaveWindowGeometry(Document_.SettingsFolder(), saveGeometry());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what()); // the window closes all the same
+    }
+    QMainWindow::closeEvent(event);
 }
 
 TForm1::~TForm1()
@@ -563,7 +585,8 @@ void TForm1::ShowEnvironmentOptions()
 
 bool TForm1::ShowPlotOptions()
 {
-    PlotOptsDlg_->LoadOptions(Document_.PlotOptions());
+    PlotOptsDlg_->LoadOptions(Document_.PlotOptions(), Document_.Units(),
+                              ElevationInMeters(Document_.CurrentDEM.Info, 1.0));
     if (Services_.RunDialog(*PlotOptsDlg_) != QDialog::Accepted)
         return false;
     TPlotOptions options = Document_.PlotOptions();
@@ -932,7 +955,6 @@ bool TForm1::RunConversion(const TTopoDocument& topo)
     source.Grid = &topo.Grid;
     source.EastSpacing = topo.Spacing.East;
     source.NorthSpacing = topo.Spacing.North;
-    source.ElevationToMetres = Document_.CurrentDEM.Info.ElevUnits == ucFeet ? MetersPerFoot : 1.0;
     source.UnitFactor = Document_.Units().UnitFactor();
 
     // The conversion keeps the event loop blocked: the progress window repaints its labels

@@ -209,6 +209,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Stores where and how large the window is, for the next run.
+    void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -259,6 +261,7 @@ private:
 
     QTabWidget* MainPageControl_ = nullptr;
     QProgressBar* ProgressBar1_ = nullptr;
+    QLabel* StatusDis_ = nullptr;
     QMenu* ReopenMenu_ = nullptr;
     QLabel* ErrorDis_ = nullptr;
     QScrollArea* DEMScrollBox_ = nullptr;

@@ -79,7 +79,17 @@ QWidget* TForm1::CreateDEMSheet()
     auto* top = new QHBoxLayout;
     AddReadout(top, sheet, "", {"NWNorthDis", "NWEastDis"});
     top->addStretch();
-    AddReadout(top, sheet, " Cursor:", {"CursorEastDis", "CursorNorthDis"});
+    // The cursor's position on two lines, so that the row keeps both corners and the cursor
+    // whole at the window's smallest size.
+    top->addWidget(Label(sheet, "", QStringLiteral(" Cursor:")));
+    auto* cursor = new QVBoxLayout;
+    cursor->setSpacing(0);
+    for (const char* name : {"CursorEastDis", "CursorNorthDis"}) {
+        QLabel* value = Label(sheet, name);
+        value->setMinimumWidth(48);
+        cursor->addWidget(value);
+    }
+    top->addLayout(cursor);
     top->addStretch();
     AddReadout(top, sheet, "", {"NENorthDis", "NEEastDis"});
 
@@ -149,6 +159,10 @@ QWidget* TForm1::CreateTopoSheet()
     TopoSheet_ = new TTopoSheet(
         Services_.Messages, ColorBar1_->Bar(), [this] { return Document_.Units(); },
         [this](QWidget* parent, const char* command) { return ToolButton(parent, command); });
+    TopoSheet_->SetStatusLine([this](const QString& text) {
+        StatusDis_->setText(text);
+        StatusDis_->setToolTip(text);
+    });
     return TopoSheet_;
 }
 

@@ -24,8 +24,12 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -189,6 +193,9 @@ TOverlayPage::TOverlayPage(TAppServices services, TOverlayContext context, QWidg
         RunCommand(Services_.Messages, [&] { MouseMoved(x, y, left); });
     };
     OverPaintBox_->Released = [this] { RunCommand(Services_.Messages, [this] { MouseReleased(); }); };
+    // Only the part in view is traced, so scrolling traces the part that comes into view.
+    for (QScrollBar* bar : {OverScrollBox_->horizontalScrollBar(), OverScrollBox_->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, repaint);
 
     // The options dialog's buttons.
     connect(OptionsDlg_->OverResizeBtn, &QPushButton::clicked, this,
@@ -239,9 +246,19 @@ TOverlayGround TOverlayPage::Ground() const
 void TOverlayPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (CornerPending_)
+        QTimer::singleShot(0, this, [this] { ShowPictureCorner(); });
     const TUnits units = Context_.Units ? Context_.Units() : TUnits{};
     OverlayIntervalSpin_->setSuffix(QStringLiteral(" ") + QLatin1String(units.UnitSuffix()));
     UpdateApplyEnabled();
+}
+
+void TOverlayPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A larger view shows cells the last trace left out.
+    if (isVisible() && !Doc_.OverlayBitmap.Empty())
+        RunCommand(Services_.Messages, [this] { Repaint(); });
 }
 
 void TOverlayPage::UpdateApplyEnabled()
@@ -323,8 +340,13 @@ void TOverlayPage::PrepareOverlay(bool reset)
     dlg.DisSize2->setText(
         QString::fromStdString(OverlayDimensionsText(Doc_.OverlayBitmap.Width(), Doc_.OverlayBitmap.Height())));
     OverPaintBox_->resize(Doc_.OverlayBitmap.Width(), Doc_.OverlayBitmap.Height());
-    if (reset)
+    PreparedSize_ = QSize(size.Width, size.Height);
+    if (reset) {
         FitOverlay(Doc_, GridCols(), GridRows());
+        const QSignalBlocker horizontal(OverScrollBox_->horizontalScrollBar());
+        const QSignalBlocker vertical(OverScrollBox_->verticalScrollBar());
+        ShowPictureCorner();
+    }
     Repaint();
     UpdateApplyEnabled();
 }
@@ -405,6 +427,7 @@ void TOverlayPage::Repaint()
             const TUnits units = Context_.Units ? Context_.Units() : TUnits{};
             options.IntervalMetres = OverlayIntervalSpin_->value() / units.UnitFactor();
             options.LineWidth = OptionsDlg_->LineWidth();
+            options.Clip = VisiblePart();
             PaintOverlay(Doc_, topo ? &topo->Grid : nullptr, Screen_, options,
                          [this] { return InputWaiting(ikKey | ikMouseButton | ikTimer, GroupBox2_); });
             Image_ = Screen_.Empty() ? QImage() : BitmapToQImage(Screen_);
@@ -418,6 +441,31 @@ void TOverlayPage::Repaint()
         Context_.PictureChanged(!Image_.isNull());
     OverPaintBox_->update();
     UpdateReadouts();
+}
+
+std::optional<TRect> TOverlayPage::VisiblePart() const
+{
+    // A page not on screen has no view yet: the whole picture.
+    if (!isVisible())
+        return std::nullopt;
+    // The viewport's rectangle in the picture's pixels (the paint box is the whole picture).
+    const QRect view(OverPaintBox_->mapFrom(OverScrollBox_->viewport(), QPoint(0, 0)),
+                     OverScrollBox_->viewport()->size());
+    return TRect{view.left(), view.top(), view.left() + view.width(), view.top() + view.height()};
+}
+
+void TOverlayPage::ShowPictureCorner()
+{
+    // The prepared picture sits in the middle of its padding: the view opens on its top-left
+    // corner, not on the blank padding above and beside it. A hidden page has no scroll range
+    // yet; it scrolls when it is shown.
+    CornerPending_ = !isVisible();
+    if (CornerPending_)
+        return;
+    const int left = (Doc_.OverlayBitmap.Width() - PreparedSize_.width()) / 2;
+    const int top = (Doc_.OverlayBitmap.Height() - PreparedSize_.height()) / 2;
+    OverScrollBox_->horizontalScrollBar()->setValue(std::max(left, 0));
+    OverScrollBox_->verticalScrollBar()->setValue(std::max(top, 0));
 }
 
 void TOverlayPage::UpdateReadouts()

@@ -11,9 +11,11 @@
 #include "platform/Units.h"
 
 #include <QImage>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -77,6 +79,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void PrepareOverlay(bool reset);
@@ -84,6 +87,10 @@ private:
     void NewColorFormat();
     void ChooseLineColor();
     void UpdateReadouts();
+    // The picture's pixels the scrolling window shows.
+    std::optional<TRect> VisiblePart() const;
+    // Scrolls to the prepared picture's top-left corner inside its padding.
+    void ShowPictureCorner();
     void MousePressed(int x, int y);
     void MouseMoved(int x, int y, bool leftDown);
     void MouseReleased();
@@ -96,6 +103,8 @@ private:
     TOverlayDocument Doc_;
     TBitmap Loaded_; // the picture as loaded, before resampling
     TBitmap Screen_;
+    QSize PreparedSize_; // the picture's size inside the padded bitmap
+    bool CornerPending_ = false;
     QImage Image_;
     bool Painting_ = false;
     bool PaintAgain_ = false;

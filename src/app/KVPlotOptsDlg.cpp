@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -73,15 +74,26 @@ TPlotOptsDlg::TPlotOptsDlg(QWidget* parent, std::function<void(uint8_t direction
     ColoredChk_ = check("ColoredChk", "Color By Elevation", mbColored);
     ShadedChk_ = check("ShadedChk", "Shaded Relief", mbShaded);
     ContourChk_ = check("ContourChk", "Contour Elevations", mbContoured);
+    // The interval: "Auto" (the default) lets every drawing choose it from the elevation range
+    // and shows the last one; unchecked, the value entered is drawn.
     auto* intervalRow = new QHBoxLayout;
     intervalRow->addWidget(new QLabel(QStringLiteral("Contour Interval"), modes));
-    IntervalSpin_ = new QSpinBox(modes);
+    IntervalSpin_ = new QDoubleSpinBox(modes);
     IntervalSpin_->setObjectName(QStringLiteral("IntervalSpin"));
-    IntervalSpin_->setRange(1, 100000);
-    IntervalSpin_->setSuffix(QStringLiteral(" Ft."));
-    IntervalSpin_->setToolTip(QStringLiteral("Every drawing chooses its own interval from the elevation range."));
+    IntervalSpin_->setRange(0.01, 1000000.0);
+    IntervalSpin_->setDecimals(2);
+    IntervalSpin_->setSingleStep(10.0);
     intervalRow->addWidget(IntervalSpin_);
+    AutoIntervalChk_ = new QCheckBox(QStringLiteral("Auto"), modes);
+    AutoIntervalChk_->setObjectName(QStringLiteral("AutoIntervalChk"));
+    AutoIntervalChk_->setToolTip(QStringLiteral("Each drawing chooses the interval from the elevation range."));
+    intervalRow->addWidget(AutoIntervalChk_);
     modesLayout->addLayout(intervalRow);
+    connect(AutoIntervalChk_, &QCheckBox::toggled, this, [this](bool automatic) {
+        IntervalSpin_->setEnabled(!automatic);
+        if (automatic)
+            IntervalSpin_->setValue(AutoInterval_);
+    });
 
     auto* light = new QGroupBox(QStringLiteral("Light Direction"), this);
     light->setObjectName(QStringLiteral("LightGroup"));
@@ -138,14 +150,21 @@ TPlotOptsDlg::TPlotOptsDlg(QWidget* parent, std::function<void(uint8_t direction
     LoadOptions(TPlotOptions{});
 }
 
-void TPlotOptsDlg::LoadOptions(const TPlotOptions& options)
+void TPlotOptsDlg::LoadOptions(const TPlotOptions& options, const TUnits& units, double metresPerCell)
 {
+    Units_ = units;
+    const double f = units.UnitFactor();
+    AutoInterval_ = std::round(options.ImageContourInterval * metresPerCell * f * 100.0) / 100.0;
+    const bool automatic = !(options.ContourIntervalMetres > 0.0);
+    IntervalSpin_->setSuffix(QLatin1Char(' ') + QLatin1String(units.UnitSuffix()));
+    AutoIntervalChk_->setChecked(automatic);
+    IntervalSpin_->setEnabled(!automatic);
+    IntervalSpin_->setValue(automatic ? AutoInterval_ : std::round(options.ContourIntervalMetres * f * 100.0) / 100.0);
     ColoredChk_->setChecked(options.Colored);
     ShadedChk_->setChecked(options.Shaded);
     ContourChk_->setChecked(options.Contoured);
     LightDirection_ = options.LightDirection;
     DirectDis_->setText(QLatin1String(LightDirectionName(LightDirection_)));
-    IntervalSpin_->setValue(static_cast<int>(options.ImageContourInterval * FeetPerMeter));
     // A contrast the spin box cannot show (a damaged settings file) shows as its stand-in.
     const int contrast = EffectiveContrast(options.Contrast);
     ContrastSpin_->setValue(contrast);
@@ -159,7 +178,7 @@ void TPlotOptsDlg::StoreOptions(TPlotOptions& options) const
     options.Shaded = modes.Shaded;
     options.Contoured = modes.Contoured;
     options.Contrast = ContrastSpin_->value();
-    options.ImageContourInterval = static_cast<int32_t>(std::lround(IntervalSpin_->value() * MetersPerFoot));
+    options.ContourIntervalMetres = AutoIntervalChk_->isChecked() ? 0.0 : IntervalSpin_->value() / Units_.UnitFactor();
 }
 
 TPlotModes TPlotOptsDlg::Modes() const

@@ -1,9 +1,10 @@
 #pragma once
-// "Plotting Options": which of colour, shading and contours the map shows, the light direction
-// and the shading contrast. The check boxes keep the rules of ClickPlotMode; a light button
-// takes effect at once, even when the dialog is cancelled afterwards.
+// "Plotting Options": which of colour, shading and contours the map shows, the contour interval
+// ("Auto" or the user's, in the working units), the light direction and the shading contrast. The check boxes keep the
+// rules of ClickPlotMode; a light button takes effect at once, even when the dialog is cancelled afterwards.
 
 #include "mapview/PlotOptions.h"
+#include "platform/Units.h"
 
 #include <QDialog>
 
@@ -11,6 +12,7 @@
 #include <functional>
 
 class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
 
@@ -21,8 +23,9 @@ public:
     // `onLight` receives every light direction the user picks while the dialog is open.
     TPlotOptsDlg(QWidget* parent, std::function<void(uint8_t direction)> onLight);
 
-    // Shows the options.
-    void LoadOptions(const TPlotOptions& options);
+    // Shows the options; the interval in `units`, the grid's cells holding `metresPerCell`
+    // metres per unit (the automatic interval is kept in the cells' unit).
+    void LoadOptions(const TPlotOptions& options, const TUnits& units = {}, double metresPerCell = 1.0);
     // The modes, contrast and contour interval shown, over `options` (after OK).
     void StoreOptions(TPlotOptions& options) const;
 
@@ -46,7 +49,10 @@ private:
     QLabel* ConDisplay_;
     QLabel* ConImage_;
     std::array<QLabel*, 7> ConImg_{};
-    QSpinBox* IntervalSpin_;
+    QCheckBox* AutoIntervalChk_;
+    QDoubleSpinBox* IntervalSpin_;
+    double AutoInterval_ = 0.0; // the last drawing's automatic interval, in working units
+    TUnits Units_;
     uint8_t LightDirection_ = ldNW;
 };
 

@@ -26,13 +26,15 @@ namespace {
 constexpr int StartImageWidth = 569;
 constexpr int StartImageHeight = 329;
 
-QLabel* Readout(QHBoxLayout* row, QWidget* parent, const char* caption, const char* name)
+// A caption and its value label in a row of the readout grid, from `column` on.
+QLabel* Readout(QGridLayout* grid, int row, int column, QWidget* parent, const char* caption, const char* name,
+                int columnSpan = 1)
 {
-    row->addWidget(new QLabel(QLatin1String(caption), parent));
+    grid->addWidget(new QLabel(QLatin1String(caption), parent), row, column);
     auto* value = new QLabel(parent);
     value->setObjectName(QLatin1String(name));
     value->setMinimumWidth(64);
-    row->addWidget(value);
+    grid->addWidget(value, row, column + 1, 1, columnSpan);
     return value;
 }
 
@@ -101,12 +103,15 @@ void TTopoSheet::CreateControls(const TToolButtonMaker& toolButton)
     TopoImage_->OverClipBox().SetDrawingSurface(&TopoImage_->Picture());
     ScrollBox1_->setWidget(TopoImage_);
 
-    auto* readouts = new QHBoxLayout;
-    PointDis_ = Readout(readouts, this, "Point:", "PointDis");
-    ElevDis_ = Readout(readouts, this, " Elevation:", "ElevDis");
-    LocationDis_ = Readout(readouts, this, " Location: ", "LocationDis");
-    SizeDis_ = Readout(readouts, this, " Size:", "SizeDis");
-    readouts->addStretch();
+    // Two rows, so that a UTM location in feet stays whole beside the others at the window's
+    // smallest size.
+    auto* readouts = new QGridLayout;
+    readouts->setVerticalSpacing(0);
+    PointDis_ = Readout(readouts, 0, 0, this, "Point:", "PointDis");
+    ElevDis_ = Readout(readouts, 0, 2, this, " Elevation:", "ElevDis");
+    SizeDis_ = Readout(readouts, 0, 4, this, " Size:", "SizeDis");
+    LocationDis_ = Readout(readouts, 1, 0, this, " Location: ", "LocationDis", 5);
+    readouts->setColumnStretch(6, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
@@ -163,9 +168,10 @@ QSize TTopoSheet::FitArea() const
 {
     // The grid is fitted into the visible part of the scrolling window once the page has been
     // laid out; the picture's last size would keep a small first drawing small forever.
-    const QWidget* view = ScrollBox1_->viewport();
-    if (view->width() > 1 && view->height() > 1 && window()->isVisible())
-        return view->size();
+    // The area without scroll bars: a fitted picture needs none.
+    const QSize view = ScrollBox1_->maximumViewportSize();
+    if (view.width() > 1 && view.height() > 1 && window()->isVisible())
+        return view;
     const TBitmap& picture = TopoImage_->Picture();
     if (!picture.Empty())
         return {picture.Width(), picture.Height()};
@@ -258,8 +264,16 @@ void TTopoSheet::CropToBox()
     if (Busy_ || !Doc_->TopoLoaded)
         return;
     TSelectionBox& box = TopoImage_->OverClipBox();
-    if (!kv::CropToBox(*Doc_, box.Rect()))
+    const auto status = [this](const QString& text) {
+        if (Status_)
+            Status_(text);
+    };
+    if (const char* refusal = CropRefusal(*Doc_, box.Rect())) {
+        status(QLatin1String(refusal));
         return;
+    }
+    kv::CropToBox(*Doc_, box.Rect());
+    status(QStringLiteral("Cropped to %1 x %2 grid points.").arg(Doc_->Grid.Cols()).arg(Doc_->Grid.Rows()));
     box.Hide();
     box.SetRect({0, 0, 0, 0});
     UpdateTopoView();

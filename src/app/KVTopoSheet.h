@@ -54,8 +54,11 @@ public:
     // "Update": draws the picture anew. Ignored while a drawing runs or nothing is loaded; false
     // when the drawing was stopped by waiting input.
     bool UpdateTopoView();
-    // "CropTo Box": the grid cut to the cells under the selection box, then drawn.
+    // "CropTo Box": the grid cut to the cells under the selection box, then drawn. Without a
+    // box (or with one that would leave no grid) nothing changes and the status line says why.
     void CropToBox();
+    // Where the page's short notices go (the window's status line).
+    void SetStatusLine(std::function<void(const QString&)> status) { Status_ = std::move(status); }
     // After the elevation table or the filter wrote the grid: the grid's range, optionally a new
     // interval, the whole grid selected, the spacing fitted, then drawn.
     void RefreshAfterEdit(bool updateInterval);
@@ -80,6 +83,7 @@ private:
     TMessageSink Messages_;
     const TColorBar& Bar_;
     std::function<TUnits()> Units_;
+    std::function<void(const QString&)> Status_;
     std::unique_ptr<TTopoDocument> Doc_;
     bool Busy_ = false;
     bool ShowingOptions_ = false;

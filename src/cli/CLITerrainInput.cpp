@@ -96,7 +96,6 @@ TTerrainInput TerrainInputFromBox(const TDEMArray& dem, const TRect& box, const 
     input.Source.Grid = &input.Topo->Grid;
     input.Source.EastSpacing = input.Topo->Spacing.East;
     input.Source.NorthSpacing = input.Topo->Spacing.North;
-    input.Source.ElevationToMetres = dem.Info.ElevUnits == ucFeet ? MetersPerFoot : 1.0;
     input.Source.UnitFactor = units.UnitFactor();
     return input;
 }

@@ -17,6 +17,13 @@ constexpr double CornerTolerance = 10.0;
 constexpr int64_t MinFieldValue = -99999;
 constexpr int64_t MaxFieldValue = 999999;
 
+int ClampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 std::string FixedText(double value, int decimals)
 {
     char buffer[400];
@@ -25,13 +32,6 @@ std::string FixedText(double value, int decimals)
         return "?";
     return std::string(buffer, result.ptr);
 }
-
-int ClampToInt(int64_t value)
-{
-    return static_cast<int>(std::clamp<int64_t>(value, 0, std::numeric_limits<int>::max()));
-}
-
-} // namespace
 
 TMergeGauge::~TMergeGauge()
 {

@@ -17,6 +17,8 @@ namespace {
 
 // Gaps of fewer spacings than this are closed without filler.
 constexpr double MinFilledGap = 3.0;
+// Northings closer than this many spacings are one row.
+constexpr double SameRow = 1e-6;
 
 // Part of the current profile of one input: elevations [Begin, End) under header y0 `Y0`.
 struct TPiece {
@@ -105,7 +107,9 @@ private:
         return true;
     }
 
-    // From the row at the south cut line to the end; the piece starts at the cut line.
+    // From the row at the south cut line to the end; the piece starts at the cut line. When the
+    // files overlap, the south profile can reach past the north cut line, the merged file's
+    // northern edge: the piece then ends there, as a north piece would.
     TPiece SouthPiece() const
     {
         const TProfileHeader& header = South_.Profile();
@@ -115,6 +119,9 @@ private:
             piece.Begin = TruncatedIndex((CutS_ - header.Y0) / SouthSpacing_, length);
             piece.Y0 = CutS_;
         }
+        if (CutN_ > header.Y0)
+            piece.End =
+                std::max(piece.Begin, std::min(piece.End, TruncatedIndex((CutN_ - header.Y0) / SouthSpacing_, length)));
         return piece;
     }
 
@@ -194,7 +201,16 @@ private:
         const int64_t gap = !(spacings >= MinFilledGap) ? 0
                             : spacings > 1e9            ? int64_t{1000000000}
                                                         : static_cast<int64_t>(spacings) - 1;
-        const int64_t length = south.Length() + gap + north.Length();
+        // Overlapping files: the north elevations at or below the south piece's last one are
+        // already in the column (neighbouring files share their edge row, which stays once).
+        TPiece northRest = north;
+        if (south.Length() > 0) {
+            const double southEnd = South_.Profile().Y0 + static_cast<double>(south.End - 1) * SouthSpacing_;
+            const double covered = (southEnd - North_.Profile().Y0) / NorthSpacing_;
+            if (covered > -SameRow)
+                northRest.Begin = TruncatedIndex(std::floor(covered + SameRow) + 1.0, northRest.End);
+        }
+        const int64_t length = south.Length() + gap + northRest.Length();
         CheckMergedLength(length);
         if (length == 0) {
             WriteAlone(South_, south);
@@ -207,7 +223,7 @@ private:
         WriteProfileHeader(Writer_, header);
         PutElevations(Writer_, Values(South_, south));
         PutFiller(gap);
-        PutElevations(Writer_, Values(North_, north));
+        PutElevations(Writer_, Values(North_, northRest));
         Writer_.Flush();
         ++Written_;
     }
@@ -250,7 +266,18 @@ std::optional<std::string> MergeSouthNorthData(const TMergeSource& southSource, 
     bool sharedCorner = false;
     for (int corner = cnSW; corner <= cnSE; ++corner)
         sharedCorner = sharedCorner || SameCorner(s.Corners[corner], n.Corners[corner]);
-    if (!sharedCorner) {
+    // Overlapping files merge by taking each row once, from the south file up to its top and
+    // from the north file above it. Files that share a corner, or that overlap so far that the
+    // window between the cut lines holds no row, are not a south and a north file: any header
+    // would describe ground the profiles do not hold, so the merge refuses them.
+    if (sharedCorner)
+        throw EKorvelaError(south.Name() + " and " + north.Name() +
+                            " overlap: they share a corner, so neither lies north of the other");
+    if (!(CutLine(n, pan) - CutLine(s, pan) >= s.Resolution[1]))
+        throw EKorvelaError(south.Name() + " and " + north.Name() + " overlap so far that the merged area (from " +
+                            FixedText(CutLine(s, pan), 2) + " to " + FixedText(CutLine(n, pan), 2) +
+                            " north) holds no row");
+    {
         merged.Corners[cnSW] = Between(s.Corners[cnSW], s.Corners[cnNW], pan);
         merged.Corners[cnSE] = Between(s.Corners[cnSE], s.Corners[cnNE], pan);
         merged.Corners[cnNW] = Between(n.Corners[cnSW], n.Corners[cnNW], pan);

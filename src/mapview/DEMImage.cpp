@@ -280,6 +280,14 @@ int32_t ComputeImageContourInterval(const TDEMInfo& info)
     return RoundHalfEvenToInt32(info.GroundRef == 0 ? s / 2.0 : s);
 }
 
+int32_t ImageContourIntervalFor(const TDEMInfo& info, const TPlotOptions& options)
+{
+    if (!(options.ContourIntervalMetres > 0.0))
+        return ComputeImageContourInterval(info);
+    const double cells = std::round(options.ContourIntervalMetres / ElevationInMeters(info, 1.0));
+    return static_cast<int32_t>(std::clamp(cells, 1.0, double(std::numeric_limits<int32_t>::max())));
+}
+
 void DrawElevationImage(TBitmap& bitmap, const TDEMArray& dem, TPlotOptions& options, const TColorBar& bar,
                         const TUnits& units, TDEMImageState& state, int32_t threads)
 {
@@ -293,7 +301,7 @@ void DrawElevationImage(TBitmap& bitmap, const TDEMArray& dem, TPlotOptions& opt
     if (bitmap.PixelFormat() != pf32bit || bitmap.Width() != width || bitmap.Height() != height)
         bitmap = TBitmap(width, height, pf32bit);
 
-    options.ImageContourInterval = ComputeImageContourInterval(dem.Info);
+    options.ImageContourInterval = ImageContourIntervalFor(dem.Info, options);
     state.ColumnBuffer.resize(size_t(rows) + 2, 0);
 
     if (threads <= 0)

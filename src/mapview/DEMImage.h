@@ -41,6 +41,11 @@ bool CrossesContour(int64_t a, int64_t b, int32_t interval);
 // rounded (halves to even), halved first for geographic grids (GroundRef 0).
 int32_t ComputeImageContourInterval(const TDEMInfo& info);
 
+// The interval a drawing uses, in the unit of the grid's cells: the user's interval
+// (options.ContourIntervalMetres, converted and rounded to whole cell units, at least 1) when
+// one was entered, otherwise ComputeImageContourInterval.
+int32_t ImageContourIntervalFor(const TDEMInfo& info, const TPlotOptions& options);
+
 // What one drawing leaves for the next: the column buffer, one entry per image row plus one
 // above and one below the map (Rows + 2 entries). The first column's west neighbours are the
 // last drawing's (zero before the first), as the program has always drawn them.
@@ -49,7 +54,7 @@ struct TDEMImageState {
 };
 
 // Draws the whole grid onto the bitmap, which becomes (Cols + 4) x (Rows + 4) pixels of 32 bits,
-// white where no cell is drawn. Recomputes options.ImageContourInterval first. A cell v (in the
+// white where no cell is drawn. Sets options.ImageContourInterval (ImageContourIntervalFor) first. A cell v (in the
 // file's unit, Info.ElevUnits) takes the colour of the bar's band that holds v in the working
 // units; the shading grey replaces that colour; a contour pixel is black. `threads` 0 uses the
 // machine's cores; the picture is the same for any number of threads.

@@ -1,6 +1,6 @@
 #pragma once
 // The map's plot options: which of colour, shading and contours the map shows, the shading's
-// contrast and light direction, and the contour interval of the last drawing. The dialog that
+// contrast and light direction, and the contour interval (entered or automatic). The dialog that
 // edits them lives in the application; its rules are here, as plain functions.
 
 #include "platform/KVIni.h"
@@ -18,7 +18,11 @@ struct TPlotOptions {
     bool Shaded = false;                // shaded relief (drawn over the colour)
     int32_t Contrast = 3;               // 0 "Very Light" .. 6 "Very Dark"
     uint8_t LightDirection = ldNW;      // TLightDirection; not stored in the settings file
-    int32_t ImageContourInterval = 100; // recomputed by every drawing
+    // The interval of the last drawing, in the unit of the grid's cells: the user's, or the
+    // automatic one, which every drawing computes anew from the grid's range.
+    int32_t ImageContourInterval = 100;
+    // The interval the user entered, in metres; 0: automatic ("Auto", the start value).
+    double ContourIntervalMetres = 0.0;
     bool operator==(const TPlotOptions&) const = default;
 };
 

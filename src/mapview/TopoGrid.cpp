@@ -106,15 +106,20 @@ TLoadOutcome LoadSelection(TTopoDocument& doc, const TDEMArray& dem, const TRect
     doc.TopoRefCode = dem.Info.GroundRef;
     const auto cols = int32_t(right - left);
     const auto rows = int32_t(north - south);
-    // Grid rows north .. south + 1, north first.
+    // Grid rows north .. south + 1, north first. Cells become metres here, once, so that every
+    // reader of the topo grid (contours, readouts, the elevation table, the filter, the mesh and
+    // the overlay) works in metres whatever unit the file stores; missing cells stay void.
+    const double toMetres = ElevationInMeters(dem.Info, 1.0);
     for (int32_t u = 0; u < cols; ++u) {
         const int32_t* column = dem.Column(int32_t(left) + u);
-        for (int32_t t = 0; t < rows; ++t)
-            doc.Grid.Set(u, t, double(column[north - t]));
+        for (int32_t t = 0; t < rows; ++t) {
+            const int32_t value = column[north - t];
+            doc.Grid.Set(u, t, value == VoidValue ? TopoVoidValue : value * toMetres);
+        }
     }
     doc.Grid.SetSize(cols, rows);
-    doc.TopoMax = dem.Info.DataMax;
-    doc.TopoMin = dem.Info.DataMin;
+    doc.TopoMax = dem.Info.DataMax * toMetres;
+    doc.TopoMin = dem.Info.DataMin * toMetres;
     SetTopoInterval(doc, RoundUpToTen((doc.TopoMax - doc.TopoMin) / 15.0), units);
     doc.MetresPerGroundUnit = {1.0, 1.0};
     if (dem.Info.GroundRef == 0) {
@@ -135,9 +140,10 @@ TLoadOutcome LoadSelection(TTopoDocument& doc, const TDEMArray& dem, const TRect
 
 void FitSpacing(TTopoDocument& doc, int32_t imageWidth, int32_t imageHeight)
 {
-    const int32_t a = std::max(doc.Grid.Cols() - 1, 1);
-    const int32_t b = std::max(doc.Grid.Rows() - 1, 1);
-    const int32_t fit = std::min((imageWidth - 1) / a, (imageHeight - 1) / b);
+    // The picture is Cols x s by Rows x s pixels, so that is what has to fit.
+    const int32_t a = std::max(doc.Grid.Cols(), 1);
+    const int32_t b = std::max(doc.Grid.Rows(), 1);
+    const int32_t fit = std::min(imageWidth / a, imageHeight / b);
     doc.TopoSpacing = std::clamp(fit, TopoSpacingMin, TopoSpacingMax);
 }
 
@@ -153,16 +159,39 @@ std::string TopoSizeText(const TRect& cells)
     return std::to_string(cells.Width() * cells.Height());
 }
 
-bool CropToBox(TTopoDocument& doc, const TRect& boxPixels)
+namespace {
+
+// The box's cells (corners included) clamped to the live grid.
+TRect CropCells(const TTopoDocument& doc, const TRect& boxPixels)
 {
     TRect cells = BoxCells(doc, boxPixels);
-    doc.TopoSelection = cells;
     cells.Left = std::max(cells.Left, 0);
     cells.Top = std::max(cells.Top, 0);
     cells.Right = std::min(cells.Right, doc.Grid.Cols() - 1);
     cells.Bottom = std::min(cells.Bottom, doc.Grid.Rows() - 1);
+    return cells;
+}
+
+} // namespace
+
+const char* CropRefusal(const TTopoDocument& doc, const TRect& boxPixels)
+{
+    const TRect box = Normalized(boxPixels);
+    if (box.Left == box.Right || box.Top == box.Bottom)
+        return CropNoBoxMessage;
+    const TRect cells = CropCells(doc, boxPixels);
     if (cells.Right < cells.Left || cells.Bottom < cells.Top)
+        return CropOutsideMessage;
+    if (cells.Right == cells.Left || cells.Bottom == cells.Top)
+        return CropTooSmallMessage;
+    return nullptr;
+}
+
+bool CropToBox(TTopoDocument& doc, const TRect& boxPixels)
+{
+    if (CropRefusal(doc, boxPixels))
         return false;
+    const TRect cells = CropCells(doc, boxPixels);
     doc.TopoOrigin.East += cells.Left * doc.Spacing.East / doc.MetresPerGroundUnit.East;
     doc.TopoOrigin.North -= cells.Top * doc.Spacing.North / doc.MetresPerGroundUnit.North;
     const int32_t cols = cells.Right - cells.Left + 1;

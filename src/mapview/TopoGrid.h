@@ -5,7 +5,8 @@
 // refresh after an edit, the spacing fit and the mouse readouts.
 //
 // Grid convention: column c runs west to east, row r north to south (row 0 is the northernmost),
-// the opposite of the DEM grid's rows. Values are metres as far as every display is concerned.
+// the opposite of the DEM grid's rows. Values are metres: loading a selection converts the cells
+// of a grid stored in feet.
 
 #include "dem/DEMLib.h"
 #include "mapview/MapCoords.h"
@@ -102,7 +103,7 @@ double NextContourLevel(double z, double interval);
 enum TLoadOutcome { loNothingSelected, loLoaded, loClipped };
 
 // Copies the cells under a selection of the map (DEM image pixels: grid row j is image row
-// rows - j) into the topo grid, north first, and sets the page up for it (reset, automatic
+// rows - j) into the topo grid in metres, north first, and sets the page up for it (reset, automatic
 // interval, origin, spacing: geographic grids take it at the latitude of the copy's centre
 // row). A selection wider or taller than the grid's capacity keeps its north-west TopoCapacity x
 // TopoCapacity cells (loClipped: the page tells the user). An empty selection changes nothing
@@ -110,14 +111,24 @@ enum TLoadOutcome { loNothingSelected, loLoaded, loClipped };
 // and draws.
 TLoadOutcome LoadSelection(TTopoDocument& doc, const TDEMArray& dem, const TRect& demSelection, const TUnits& units);
 
-// The largest whole spacing that fits the grid's cell steps into an image of the size (at least 1,
-// at most TopoSpacingMax). Before the first drawing the page passes 569 x 329.
+// The largest whole spacing s whose picture (Cols x s by Rows x s pixels) fits an area of the
+// size (at least 1, at most TopoSpacingMax). Before the first drawing the page passes 569 x 329.
 void FitSpacing(TTopoDocument& doc, int32_t imageWidth, int32_t imageHeight);
+
+inline constexpr const char* CropNoBoxMessage =
+    "CropTo Box: no box is drawn. Drag a box over the contours first; the grid is unchanged.";
+inline constexpr const char* CropOutsideMessage = "CropTo Box: the box lies outside the grid; the grid is unchanged.";
+inline constexpr const char* CropTooSmallMessage =
+    "CropTo Box: the box holds fewer than 2 x 2 grid points; the grid is unchanged.";
+
+// Why cropping to the box (picture pixels) would leave nothing to work on: no box drawn (an
+// empty rectangle), a box beside the grid, or one holding a single row or column of points
+// (no contour, no mesh). Null when the crop can go ahead.
+const char* CropRefusal(const TTopoDocument& doc, const TRect& boxPixels);
 
 // Crops the grid to the cells under a selection box given in picture pixels (corner cells
 // included) and moves the origin accordingly; geographic locations move the spacing to the new
-// centre row too. A box that lies wholly outside the grid changes
-// nothing and returns false.
+// centre row too. A box CropRefusal refuses changes nothing and returns false.
 bool CropToBox(TTopoDocument& doc, const TRect& boxPixels);
 
 // After the elevation table replaced the grid: a local grid (origin 0, 0, locations in metres),

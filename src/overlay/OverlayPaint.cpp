@@ -69,6 +69,27 @@ void DrawFrame(TCanvas& canvas, const TOverlayLayout& layout, const TOverlayFram
     canvas.Ellipse({h.X - 5, h.Y - 5, h.X + 5, h.Y + 5});
 }
 
+// The rectangle, in the grid's unturned picture positions, that the turn carries over `clip`:
+// the bounds of its corners turned back about the frame's centre, one pixel larger all round.
+TRect UnturnedBounds(const TOverlayLayout& layout, const TRect& clip)
+{
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (const double x : {double(clip.Left), double(clip.Right)})
+        for (const double y : {double(clip.Top), double(clip.Bottom)}) {
+            const double dx = x - layout.CentreX;
+            const double dy = y - layout.CentreY;
+            const double ux = layout.CentreX + dx * layout.Cos - dy * layout.Sin;
+            const double uy = layout.CentreY + dx * layout.Sin + dy * layout.Cos;
+            left = std::min(left, ux);
+            right = std::max(right, ux);
+            top = std::min(top, uy);
+            bottom = std::max(bottom, uy);
+        }
+    const auto pixel = [](double v) { return int32_t(std::clamp(v, -2.0e9, 2.0e9)); };
+    return {pixel(std::floor(left)) - 1, pixel(std::floor(top)) - 1, pixel(std::ceil(right)) + 1,
+            pixel(std::ceil(bottom)) + 1};
+}
+
 // The grid points whose cells lie under the clip rectangle, with a margin of 3 cells, along one
 // axis: [first, end).
 void VisibleRange(int32_t origin, int32_t clipStart, int32_t clipSize, double step, int32_t count, int32_t& first,
@@ -145,7 +166,7 @@ bool PaintOverlay(TOverlayDocument& doc, const TTopoGrid* topoGrid, TBitmap& scr
 
     TRect clip = options.Clip.value_or(TRect{0, 0, screen.Width(), screen.Height()});
     if (doc.Rotation != 0.0)
-        clip = {0, 0, screen.Width(), screen.Height()};
+        clip = UnturnedBounds(layout, clip);
     TGridLayout cells;
     VisibleRange(layout.Left, clip.Left, clip.Right - clip.Left, layout.StepX, grid.Cols(), cells.FirstCol,
                  cells.EndCol);

@@ -19,8 +19,8 @@ struct TOverlayPaintOptions {
     bool HideContours = false;    // neither frame, handles nor contours
     double IntervalMetres = 50.0; // the contour interval field's value / the unit factor
     int32_t LineWidth = 1;
-    // The part of the picture to repaint; the contours are traced only over its cells (plus a
-    // margin) while the grid is not turned. None: the whole picture.
+    // The part of the picture the view shows; the contours are traced only over the cells under
+    // it (plus a margin), turned or not. None: the whole picture.
     std::optional<TRect> Clip;
 };
 

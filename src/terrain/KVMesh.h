@@ -57,7 +57,8 @@ struct TTerrainSource {
     const TTopoGrid* Grid = nullptr;
     double EastSpacing = 10.0;  // metres between columns
     double NorthSpacing = 10.0; // metres between rows
-    // Metres per unit of the grid's values: 0.3048 for a grid in feet, 1 for metres.
+    // Metres per unit of the grid's values. The topo grid holds metres (loading a selection
+    // converts a grid stored in feet), so 1 for it.
     double ElevationToMetres = 1.0;
     // The working-unit factor (feet per metre in feet mode, 1 in metres mode).
     double UnitFactor = 1.0;

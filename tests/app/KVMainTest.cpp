@@ -121,6 +121,30 @@ TEST_F(KVMainTest, StartUpState)
     EXPECT_EQ(progress->maximum(), 100);
 }
 
+// The first run opens at 640 x 478, the smallest size; closing the window stores where and how
+// large it is with the settings, and the next run opens it there, keeping the other settings.
+TEST_F(KVMainTest, WindowOpensWhereAndAsLargeAsItWasLeft)
+{
+    TForm1& first = Form();
+    first.show();
+    QApplication::processEvents();
+    EXPECT_EQ(first.size(), QSize(640, 478));
+    EXPECT_EQ(first.minimumSize(), QSize(640, 478));
+    Command("SaveUserDefaults1")->trigger(); // a settings file already holding the defaults
+    first.setGeometry(40, 50, 900, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(first.close());
+    const TINIFile ini = TINIFile::Load(Settings.Path() / "Korvela.ini");
+    EXPECT_TRUE(ini.Value("Window", "Geometry").has_value());
+    EXPECT_TRUE(ini.Value("Units", "Feet").has_value()) << "the other settings stay";
+
+    TForm1& next = Form();
+    next.show();
+    QApplication::processEvents();
+    EXPECT_EQ(next.geometry(), QRect(40, 50, 900, 700));
+    ASSERT_TRUE(next.close());
+}
+
 TEST_F(KVMainTest, EveryCommandHasOneActionAndEveryActionIsACommand)
 {
     TForm1& form = Form();

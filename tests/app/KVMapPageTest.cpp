@@ -8,6 +8,7 @@
 #include "app/KVEnvironDlg.h"
 #include "app/KVMapView.h"
 #include "app/KVPlotOptsDlg.h"
+#include "app/KVTopoSheet.h"
 #include "dem/KVDEMInfo.h"
 #include "gdalio/KVElevationFile.h"
 #include "mapview/MapCoords.h"
@@ -18,7 +19,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -293,6 +296,118 @@ TEST_F(KVMapPageTest, PlotOptionsContrastLightAndRedraw)
             coloured += !(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel));
         }
     EXPECT_EQ(coloured, 0);
+}
+
+// The plot options' contour interval: "Auto" at first, showing the last drawing's interval in
+// the working units; an entered interval is the one the map is drawn with, in any units, until
+// "Auto" is checked again.
+TEST_F(KVMapPageTest, PlotOptionsContourIntervalIsAutoOrTheUsers)
+{
+    OpenSample();
+    const auto blackPixels = [this] {
+        TDEMImageView& image = Form().DEMImage();
+        image.OverClipBox().Hide();
+        const QImage map = image.ToImage().convertToFormat(QImage::Format_RGB32);
+        image.OverClipBox().Show();
+        int count = 0;
+        for (int y = 0; y < map.height(); ++y)
+            for (int x = 0; x < map.width(); ++x)
+                count += (map.pixel(x, y) & 0xFFFFFF) == 0;
+        return count;
+    };
+    // (1076 - 236) / 15 / 2 = 28 m on this geographic grid, shown in feet (the default units).
+    ASSERT_EQ(Form().Document().PlotOptions().ImageContourInterval, 28);
+    const int automatic = blackPixels();
+    const struct {
+        const char* Name;
+        bool Feet;
+        bool AutoShown;
+        double Shown;
+        const char* Suffix;
+        bool AutoChosen;
+        double Entered;
+        int32_t Drawn; // metres
+    } rows[] = {
+        {"auto shown in feet, 200 m entered", true, true, 91.86, " Ft.", false, 656.17, 200},
+        {"the entry shown in metres, 120 m entered", false, false, 200.0, " M.", false, 120.0, 120},
+        {"back to auto", false, false, 120.0, " M.", true, 0.0, 28},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Recorder.OnDialog = [&](QDialog& dialog) {
+            dialog.findChild<QRadioButton*>(row.Feet ? "FeetBtn" : "MetersBtn")->click();
+            return int(QDialog::Accepted);
+        };
+        Find<QAction>("EnvironmentOptions1")->trigger();
+        Recorder.OnDialog = [&](QDialog& dialog) {
+            auto* automaticChk = dialog.findChild<QCheckBox*>("AutoIntervalChk");
+            auto* interval = dialog.findChild<QDoubleSpinBox*>("IntervalSpin");
+            EXPECT_EQ(automaticChk->isChecked(), row.AutoShown);
+            EXPECT_EQ(interval->isEnabled(), !row.AutoShown);
+            EXPECT_DOUBLE_EQ(interval->value(), row.Shown);
+            EXPECT_EQ(interval->suffix(), row.Suffix);
+            automaticChk->setChecked(row.AutoChosen);
+            if (!row.AutoChosen)
+                interval->setValue(row.Entered);
+            return int(QDialog::Accepted);
+        };
+        Find<QAction>("ReReadBtn")->trigger();
+        EXPECT_EQ(Form().Document().PlotOptions().ImageContourInterval, row.Drawn);
+        const int black = blackPixels();
+        if (row.AutoChosen)
+            EXPECT_EQ(black, automatic);
+        else
+            EXPECT_LT(black, automatic * 3 / 4) << "a wider interval draws fewer contour pixels";
+    }
+    EXPECT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join("\n").toStdString();
+}
+
+// At the window's smallest size every readout of the map and of the topo editor shows its
+// whole text inside the window, with the cursor over the map and over the contours; the
+// longest texts are a UTM grid's in feet.
+TEST_F(KVMapPageTest, NothingIsClippedAtTheSmallestSize)
+{
+    Form().show();
+    Form().resize(Form().minimumSize());
+    Form().OpenDEMFile(QString::fromStdString((test::TestDataDir() / "sdts" / "7001CEL0.DDF").string()));
+    ASSERT_TRUE(Form().WaitForOpen(60000));
+    ASSERT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join("\n").toStdString();
+    ASSERT_TRUE(Form().Document().Units().UseFeet);
+    QApplication::processEvents();
+    ASSERT_EQ(Form().size(), QSize(640, 478));
+    const auto expectWhole = [this](const char* page, std::initializer_list<const char*> names) {
+        // The texts fit without the window growing past its smallest size.
+        EXPECT_EQ(Form().size(), QSize(640, 478));
+        EXPECT_LE(Form().layout()->totalMinimumSize().width(), 640);
+        EXPECT_LE(Form().layout()->totalMinimumSize().height(), 478);
+        QWidget* sheet = Find<QWidget>(page);
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            auto* label = Find<QLabel>(name);
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_FALSE(label->text().isEmpty());
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
+            const QPoint right = label->mapTo(sheet, QPoint(label->width(), label->height()));
+            EXPECT_LE(right.x(), sheet->width());
+            EXPECT_LE(right.y(), sheet->height());
+        }
+    };
+    // The far corner of the map gives the longest cursor texts.
+    const TDEMArray& dem = Form().Document().CurrentDEM;
+    Mouse(QEvent::MouseMove, dem.Cols() - 1, 1, Qt::NoButton);
+    QApplication::processEvents(); // the layouts follow the new texts
+    expectWhole("DEMSheet", {"NWNorthDis", "NWEastDis", "CursorEastDis", "CursorNorthDis", "NENorthDis", "NEEastDis",
+                             "SWNorthDis", "SWEastDis", "PointsDis", "SENorthDis", "SEEastDis"});
+
+    Form().TopoEdit(); // the whole map
+    QApplication::processEvents();
+    TDEMImageView& topo = Form().TopoSheet().TopoImage();
+    const QPointF inside(topo.width() / 2, topo.height() / 2);
+    QMouseEvent move(QEvent::MouseMove, inside, topo.mapToGlobal(inside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&topo, &move);
+    QApplication::processEvents();
+    expectWhole("TopoSheet", {"PointDis", "ElevDis", "LocationDis", "SizeDis"});
 }
 
 TEST_F(KVMapPageTest, UnitsChangeRefreshesBarAndLabels)

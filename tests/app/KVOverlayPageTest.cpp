@@ -22,6 +22,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -134,6 +136,63 @@ TEST_F(KVOverlayPageTest, LoadingAPicturePreparesItAndFitsTheGrid)
     Click("LoadBtn");
     EXPECT_EQ(Recorder.Errors.size(), 1);
     EXPECT_EQ(Page().Document().OverlayFileName, MapFile);
+}
+
+// A picture larger than the view opens on the picture, not on the blank padding around it, and
+// each repaint traces the contours only where the view shows them; scrolling traces the rest.
+TEST_F(KVOverlayPageTest, ALargePictureOpensOnThePictureAndOnlyTheViewIsTraced)
+{
+    TBitmap picture(1500, 1100, pf24bit);
+    for (int32_t y = 0; y < picture.Height(); ++y)
+        std::fill_n(picture.ScanLine(y), size_t(picture.Width()) * 3, uint8_t(128));
+    auto* hide = Find<QCheckBox>("HideContourChk");
+    hide->setChecked(true); // the picture alone, to find its edges
+    Page().SetOverlayPicture(picture, QString());
+    QApplication::processEvents();
+    const QImage image = Page().Picture();
+    ASSERT_GT(image.width(), 1500) << "padded";
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb red = qRgb(255, 0, 0);
+    // Where the picture starts inside its padding, along the middle row and column.
+    int left = 0, top = 0, right = image.width() - 1, bottom = image.height() - 1;
+    while (image.pixel(left, image.height() / 2) == white)
+        ++left;
+    while (image.pixel(image.width() / 2, top) == white)
+        ++top;
+    while (image.pixel(right, image.height() / 2) == white)
+        --right;
+    while (image.pixel(image.width() / 2, bottom) == white)
+        --bottom;
+    ASSERT_GT(left, 0);
+    hide->setChecked(false);
+    QApplication::processEvents();
+    auto* scroll = Find<QScrollArea>("OverScrollBox");
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), left);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), top);
+
+    const auto redIn = [&](const QRect& area) {
+        int count = 0;
+        const QImage& shown = Page().Picture();
+        for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), shown.height() - 1); ++y)
+            for (int x = std::max(area.left(), 0); x <= std::min(area.right(), shown.width() - 1); ++x)
+                count += shown.pixel(x, y) == red;
+        return count;
+    };
+    const QSize view = scroll->viewport()->size();
+    const QRect shown(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(), view.width(),
+                      view.height());
+    // Inside the grid's frame (whose outline is red too), at its far corner.
+    const TPoint frameEnd = Page().Document().Frame.Corner[2];
+    ASSERT_LE(frameEnd.X, right + 3);
+    const QRect farCorner(frameEnd.X - 200, frameEnd.Y - 200, 190, 190);
+    ASSERT_FALSE(farCorner.intersects(shown.adjusted(-60, -60, 60, 60)));
+    EXPECT_GT(redIn(shown), 500);
+    EXPECT_EQ(redIn(farCorner), 0) << "traced outside the view";
+
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(redIn(farCorner), 100) << "scrolled into view, traced";
 }
 
 TEST_F(KVOverlayPageTest, ButtonsAndMouseMoveTheGrid)

@@ -4,10 +4,13 @@
 #include "app/KVTopoSheet.h"
 
 #include "AppTestSupport.h"
+#include "app/KVEnvironDlg.h"
 #include "app/KVMain.h"
 #include "app/KVMapView.h"
+#include "dem/DEMWriter.h"
 #include "mapview/MapCoords.h"
 #include "platform/gui/QtBitmap.h"
+#include "support/DEMFixtures.h"
 #include "support/TestData.h"
 
 #include <QAction>
@@ -19,6 +22,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -317,6 +323,150 @@ TEST_F(KVTopoSheetTest, CropKeepsTheCellsUnderTheBoxAndTheirPositions)
     Mouse(image, QEvent::MouseMove, 3, 2, Qt::NoButton);
     EXPECT_EQ(Text("LocationDis"), location);
     EXPECT_EQ(Text("ElevDis"), elevation);
+}
+
+// "Edit" fits the grid into the page: the picture is as large as fits the scrolling window
+// without a scroll bar, whatever the selection's shape.
+TEST_F(KVTopoSheetTest, FittedPictureNeedsNoScrollBar)
+{
+    const struct {
+        QPoint TopLeft, BottomRight;
+    } selections[] = {
+        {{10, 10}, {21, 21}}, {{10, 10}, {31, 23}}, {{0, 0}, {60, 8}}, {{40, 40}, {47, 140}}, {{0, 0}, {300, 200}}};
+    for (const auto& selection : selections) {
+        SCOPED_TRACE(testing::Message() << selection.BottomRight.x() << ", " << selection.BottomRight.y());
+        Form().ShowPage(0);
+        Form().ResetBox();
+        EditOnMap(selection.TopLeft, selection.BottomRight);
+        QApplication::processEvents();
+        auto* scroll = Find<QScrollArea>("ScrollBox1");
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        const QSize area = scroll->maximumViewportSize();
+        const int s = Topo().TopoSpacing;
+        EXPECT_LE(s * Topo().Grid.Cols(), area.width());
+        EXPECT_LE(s * Topo().Grid.Rows(), area.height());
+        EXPECT_TRUE((s + 1) * Topo().Grid.Cols() > area.width() || (s + 1) * Topo().Grid.Rows() > area.height())
+            << "the largest spacing that fits";
+    }
+}
+
+// "CropTo Box" with no box drawn, with a mere click, or with a box too small to leave a grid:
+// the grid and the picture stay as they are and the status line says why.
+TEST_F(KVTopoSheetTest, CropWithoutAUsableBoxChangesNothingAndSaysWhy)
+{
+    EditOnMap({20, 30}, {220, 180});
+    Find<QSpinBox>("SpaceSpin")->setValue(5);
+    const TTopoGrid before = Topo().Grid;
+    const QImage picture = TopoPicture();
+    TDEMImageView& image = Sheet().TopoImage();
+    const struct {
+        const char* Name;
+        std::function<void()> Box;
+        const char* Status;
+    } rows[] = {
+        {"no box drawn", [] {}, CropNoBoxMessage},
+        // Each press lies away from the last box, so it starts a new one.
+        {"a click",
+         [&] {
+             Drag(image, {100, 100}, {100, 100});
+         },
+         CropNoBoxMessage},
+        {"a box inside one cell",
+         [&] {
+             Drag(image, {41, 41}, {44, 44});
+         },
+         CropTooSmallMessage},
+        {"a box one row high",
+         [&] {
+             Drag(image, {141, 61}, {190, 64});
+         },
+         CropTooSmallMessage},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        row.Box();
+        Find<QAction>("ClipArrayBtn")->trigger();
+        EXPECT_EQ(Topo().Grid.Cols(), before.Cols());
+        EXPECT_EQ(Topo().Grid.Rows(), before.Rows());
+        EXPECT_EQ(TopoPicture(), picture);
+        EXPECT_EQ(Text("StatusDis").toStdString(), row.Status);
+    }
+    EXPECT_TRUE(Recorder.Errors.isEmpty());
+    // A real box crops, and the status line says to what.
+    Drag(image, {53, 27}, {152, 88});
+    Find<QAction>("ClipArrayBtn")->trigger();
+    EXPECT_EQ(Topo().Grid.Cols(), 21);
+    EXPECT_EQ(Text("StatusDis"), QStringLiteral("Cropped to 21 x 13 grid points."));
+}
+
+// A grid stored in feet and one in metres, each seen in feet and in metres: the topo editor
+// works in metres whatever the file's unit, so the interval field, the elevation readout and a
+// contour's colour (the map bar's band of its level) come out the same for the same ground.
+TEST_F(KVTopoSheetTest, FeetAndMetreFilesShowTheSameGroundInEitherUnits)
+{
+    const struct {
+        const char* Name;
+        uint8_t FileUnit;
+        bool Feet;
+        double Interval; // the field's value
+        const char* Suffix;
+        const char* Elevation; // the readout over the cell holding 300 in the file's unit
+        double LevelMetres;    // the first contour above the lowest cell
+        int LevelX;            // where that contour crosses the picture's rows
+    } rows[] = {
+        {"feet file, feet", ucFeet, true, 98.43, " Ft.", "300.0 Ft. ", 30.0, 13},
+        {"feet file, metres", ucFeet, false, 30.0, " M.", "91.4 M. ", 30.0, 13},
+        {"metre file, feet", ucMeters, true, 229.66, " Ft.", "984.3 Ft. ", 70.0, 9},
+        {"metre file, metres", ucMeters, false, 70.0, " M.", "300.0 M. ", 70.0, 9},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        // 8 x 6 cells rising 150 file units per column eastwards: the copy of the whole map
+        // holds columns 0 .. 6 and five rows.
+        TDEMArray dem = test::MakeUTMGrid(8, 6, 500000.0, 4000000.0, 30.0, 30.0);
+        dem.Info.ElevUnits = row.FileUnit;
+        for (int32_t c = 0; c < 8; ++c)
+            for (int32_t r = 0; r < 6; ++r)
+                dem.SetValue(c, r, 150 * c);
+        dem.Info.MinElevation = 0;
+        dem.Info.MaxElevation = 1050;
+        const auto file = Files.Path() / (std::string(row.Name).substr(0, 4) + ".dem");
+        SaveDEMFile(file, dem);
+
+        Recorder.OnDialog = [&](QDialog& dialog) {
+            dialog.findChild<QRadioButton*>(row.Feet ? "FeetBtn" : "MetersBtn")->click();
+            return int(QDialog::Accepted);
+        };
+        Find<QAction>("EnvironmentOptions1")->trigger();
+        Recorder.OnDialog = nullptr;
+        Form().OpenDEMFile(QString::fromStdString(file.string()));
+        ASSERT_TRUE(Form().WaitForOpen(60000));
+        Form().ResetBox();
+        EditOnMap({0, 0}, {8, 6});
+        ASSERT_EQ(Topo().Grid.Cols(), 7);
+        ASSERT_EQ(Topo().Grid.Rows(), 5);
+        EXPECT_NEAR(Topo().Grid.Get(2, 1), row.FileUnit == ucFeet ? 91.44 : 300.0, 1e-9) << "metres";
+
+        auto* interval = Find<QDoubleSpinBox>("ContourSpinEdit");
+        EXPECT_DOUBLE_EQ(interval->value(), row.Interval);
+        EXPECT_EQ(interval->suffix(), row.Suffix);
+
+        Find<QSpinBox>("SpaceSpin")->setValue(20);
+        Mouse(Sheet().TopoImage(), QEvent::MouseMove, 2 * 20, 1 * 20, Qt::NoButton);
+        EXPECT_EQ(Text("ElevDis").toStdString(), row.Elevation);
+
+        const double f = Form().Document().Units().UnitFactor();
+        const TColor expected = Form().ColorBar().Bar().GetBandColor(row.LevelMetres * f);
+        const QImage picture = TopoPicture();
+        for (const int y : {10, 30, 50}) {
+            const QRgb pixel = picture.pixel(row.LevelX, y);
+            EXPECT_EQ(pixel & 0xFFFFFF, qRgb(RedOf(expected), GreenOf(expected), BlueOf(expected)) & 0xFFFFFF)
+                << "contour pixel at " << row.LevelX << ", " << y;
+            EXPECT_NE(pixel & 0xFFFFFF, 0xFFFFFFu) << "a low contour is not drawn in the top band's white";
+        }
+        ASSERT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join("\n").toStdString();
+    }
 }
 
 TEST_F(KVTopoSheetTest, EmptySelectionAndEmptyGridAreRefusedWithTheirMessages)

@@ -41,7 +41,7 @@ TEST(CLIContours, PictureSizeFollowsTheBoxAndTheZoom)
         // The box's columns L .. R - 1 and its B - T rows.
         {"50,40,350,300", "2", 600, 520},
         {"0,0,403,343", "1", 402, 342},            // the whole map: its last column and southern row are left out
-        {"100,100,130,110", "", 30 * 19, 10 * 19}, // fitted: min(568 / 29, 328 / 9) = 19
+        {"100,100,130,110", "", 30 * 18, 10 * 18}, // fitted into 569 x 329: min(569 / 30, 329 / 10) = 18
         {"-20,-5,10,5", "3", 30, 12},              // clamped to the map: its northern 4 rows
     };
     for (const auto& row : rows) {

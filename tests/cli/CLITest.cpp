@@ -119,8 +119,11 @@ TEST(Cli, ErrorsAreOneLineAndExitOne)
     TDEMArray sample;
     LoadDEMFile(Sample, sample);
     std::string text = FormatDEMText(sample);
-    test::WriteFileText(scratch / "good.dem", text);
     test::WriteFileText(scratch / "bad.dem", text.replace(1024 + 2 * 3072 + 144 + 5 * 6, 6, "    x1"));
+    // Its northern neighbour: the same grid one grid height further north.
+    for (TGroundPoint& corner : sample.Info.Corners)
+        corner.North += sample.Rows() * sample.Info.Resolution[1];
+    test::WriteFileText(scratch / "good.dem", FormatDEMText(sample));
     struct Case {
         std::vector<std::string> args;
         std::string message;

@@ -5,6 +5,7 @@
 
 #include "dem/DEMLoader.h"
 #include "dem/DEMWriter.h"
+#include "platform/KVError.h"
 #include "support/GDALPeer.h"
 #include "support/TestData.h"
 
@@ -72,6 +73,34 @@ TEST(KVDEMMergePeer, GDALReadsEveryMergedCellWhereWeDo)
         EXPECT_THAT(test::PeerDifferences(ours, peer, c.tolerance), ::testing::IsEmpty())
             << (c.westEast ? "west-east, pan " : "south-north, pan ") << c.pan;
     }
+}
+
+// Overlapping pieces merged anyway ("Merge Anyway?" answered yes) read back in GDAL as in our
+// reader, and the same file twice is refused rather than written.
+TEST(KVDEMMergePeer, OverlappingPiecesMergeIntoAFileGDALReadsAsWeDo)
+{
+    if (const std::string reason = test::GDALMissingReason(); !reason.empty())
+        GTEST_SKIP() << reason;
+    TDEMArray whole;
+    LoadDEMFile(test::SamplesDir() / "jacksboro.dem", whole);
+    test::TTempDir scratch;
+    SaveDEMFile(scratch / "south.dem", Window(whole, 100, 41, 100, 36));
+    SaveDEMFile(scratch / "north.dem", Window(whole, 100, 41, 126, 35)); // ten rows of overlap
+    TMergeCallbacks anyway;
+    anyway.Confirm = [](const std::string&) { return true; };
+    const auto output = scratch / "merged.dem";
+    for (const double pan : {0.25, 0.5, 1.0}) {
+        SCOPED_TRACE(pan);
+        ASSERT_TRUE(MergeSouthNorth(scratch / "south.dem", scratch / "north.dem", output, pan, anyway));
+        TDEMArray ours;
+        LoadDEMFile(output, ours);
+        ASSERT_EQ(ours.Info.ErrorCount, 0) << ours.Info.ErrorText;
+        const test::TPeerGrid peer = test::ReadWithGDAL(output, scratch.Path(), /*arcSeconds=*/true);
+        EXPECT_THAT(test::PeerDifferences(ours, peer, 0.5), ::testing::IsEmpty());
+    }
+    EXPECT_THROW(MergeSouthNorth(test::SamplesDir() / "jacksboro.dem", test::SamplesDir() / "jacksboro.dem", output,
+                                 0.5, anyway),
+                 EKorvelaError);
 }
 
 } // namespace

@@ -434,6 +434,61 @@ TEST(MergeSouthNorth, WritesColumnsThatDoNotLineUpFromWestToEast)
     }
 }
 
+// Files that overlap, merged anyway after the question: each row of ground once, the south
+// file's up to its top and the north file's above, in a file that reads back whole; files that
+// cover the same ground are refused with a message that says so.
+TEST(MergeSouthNorth, OverlappingFilesTakeEachRowOnceOrAreRefused)
+{
+    const struct {
+        const char* name;
+        int32_t northStartRow; // the north file's first row, in rows of the south file
+        double pan;
+        bool refused;
+    } cases[] = {
+        {"neighbours sharing their edge row", 7, 0.5, false},
+        {"three rows of overlap", 5, 0.5, false},
+        {"half the file", 4, 0.5, false},
+        {"half the file, pan 0", 4, 0.0, false},
+        {"half the file, pan 0.25", 4, 0.25, false},
+        {"half the file, pan 1", 4, 1.0, false},
+        {"the same area", 0, 0.5, true},
+        {"the north file south of the south file", -4, 0.5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDEMArray south = MakeGrid(4, 8, West0, South0, 1000);
+        const TDEMArray north = MakeGrid(4, 8, West0, South0 + c.northStartRow * Spacing, 2000);
+        std::string text;
+        try {
+            text = MergeSN(FormatDEMText(south), FormatDEMText(north), c.pan, AnswerYes());
+            EXPECT_FALSE(c.refused) << "merged";
+        } catch (const EKorvelaError& error) {
+            EXPECT_TRUE(c.refused) << error.what();
+            EXPECT_THAT(error.what(), HasSubstr("overlap"));
+            continue;
+        }
+        TDEMArray merged;
+        ASSERT_NO_THROW(merged = LoadText(text));
+        EXPECT_EQ(merged.Info.ErrorCount, 0) << merged.Info.ErrorText;
+        ASSERT_EQ(merged.Cols(), 4);
+        ASSERT_GT(merged.Rows(), 0);
+        // South rows 1000 + 10 c + r, then north rows 2000 + 10 c + r' at the next northing:
+        // r' = r + 1 - northStartRow. No row twice, none missing, no void.
+        for (int32_t col = 0; col < 4; ++col) {
+            std::vector<int32_t> values = ColumnOf(merged, col);
+            std::vector<int32_t> expected;
+            int32_t row = values.front() - 1000 - 10 * col;
+            const bool startsInSouth = values.front() < 2000;
+            if (!startsInSouth)
+                row = values.front() - 2000 - 10 * col + c.northStartRow;
+            for (size_t k = 0; k < values.size(); ++k, ++row)
+                expected.push_back(startsInSouth && row < 8 ? 1000 + 10 * col + row
+                                                            : 2000 + 10 * col + row - c.northStartRow);
+            EXPECT_EQ(values, expected) << "column " << col;
+        }
+    }
+}
+
 // ---- Sizes ----------------------------------------------------------------------------------
 
 TEST(MergeSizes, ProfilesLongerThan1200ElevationsMergeWhole)

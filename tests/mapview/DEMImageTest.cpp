@@ -113,6 +113,32 @@ TEST(DEMImage, ContourIntervalFromTheRange)
     }
 }
 
+// An entered interval (metres) wins over the automatic one, in the unit of the grid's cells.
+TEST(DEMImage, EnteredContourIntervalWins)
+{
+    const struct {
+        const char* Name;
+        uint8_t ElevUnits;
+        double Entered;
+        int32_t Interval;
+    } cases[] = {
+        {"automatic, metres", ucMeters, 0.0, 40}, {"metres", ucMeters, 100.0, 100},
+        {"metres, rounded", ucMeters, 30.48, 30}, {"feet", ucFeet, 30.48, 100},
+        {"less than a unit", ucMeters, 0.2, 1},   {"beyond 32 bits", ucMeters, 1e12, INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDEMInfo info;
+        info.GroundRef = 1;
+        info.ElevUnits = c.ElevUnits;
+        info.DataMin = 1000;
+        info.DataMax = 1600;
+        TPlotOptions options;
+        options.ContourIntervalMetres = c.Entered;
+        EXPECT_EQ(ImageContourIntervalFor(info, options), c.Interval);
+    }
+}
+
 // A grid from columns given south to north.
 TDEMArray Grid(const std::vector<std::vector<int32_t>>& columns, double dataMin, double dataMax)
 {

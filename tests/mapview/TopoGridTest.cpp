@@ -95,8 +95,13 @@ TEST(TopoGridTest, FitSpacing)
     struct TCase {
         int32_t Cols, Rows, Width, Height, Spacing;
     };
-    for (const TCase& c : std::vector<TCase>{
-             {101, 41, 569, 329, 5}, {11, 11, 569, 329, 32}, {1, 1, 569, 329, 328}, {1500, 1500, 569, 329, 1}}) {
+    for (const TCase& c : std::vector<TCase>{// The picture (cols x s by rows x s) fits: 11 x 29 = 319 <= 329.
+                                             {101, 41, 569, 329, 5},
+                                             {11, 11, 569, 329, 29},
+                                             {1, 1, 569, 329, 329},
+                                             {1500, 1500, 569, 329, 1},
+                                             {40, 20, 400, 200, 10},
+                                             {40, 20, 399, 200, 9}}) {
         TTopoDocument doc;
         doc.Grid.SetSize(c.Cols, c.Rows);
         FitSpacing(doc, c.Width, c.Height);
@@ -139,6 +144,35 @@ TEST(TopoGridTest, CropToBoxKeepsTheCornerCellsAndMovesTheOrigin)
     EXPECT_EQ(outside.Grid.Rows(), 5);
     EXPECT_FALSE(CropToBox(outside, {300, 300, 400, 400}));
     EXPECT_EQ(outside.Grid.Cols(), 2);
+}
+
+// A crop that would leave nothing to work on is refused with its reason; the grid stays.
+TEST(TopoGridTest, CropRefusesABoxThatLeavesNoGrid)
+{
+    const struct {
+        const char* Name;
+        TRect Box;
+        const char* Refusal;
+    } cases[] = {
+        {"no box (the page's box after a load)", {0, 0, 0, 0}, CropNoBoxMessage},
+        {"a click", {12, 12, 12, 12}, CropNoBoxMessage},
+        {"a line", {5, 5, 20, 5}, CropNoBoxMessage},
+        {"beside the grid", {300, 300, 400, 400}, CropOutsideMessage},
+        {"inside one cell", {6, 6, 9, 9}, CropTooSmallMessage},
+        {"one column", {6, 6, 9, 20}, CropTooSmallMessage},
+        {"one row, reaching past the grid", {6, 22, 60, 40}, CropTooSmallMessage},
+        {"two by two points", {5, 5, 10, 10}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTopoDocument doc = NumberedDoc(6, 5);
+        doc.TopoSpacing = 5;
+        const char* refusal = CropRefusal(doc, c.Box);
+        EXPECT_STREQ(refusal, c.Refusal);
+        EXPECT_EQ(CropToBox(doc, c.Box), c.Refusal == nullptr);
+        EXPECT_EQ(doc.Grid.Cols(), c.Refusal ? 6 : 2);
+        EXPECT_EQ(doc.Grid.Rows(), c.Refusal ? 5 : 2);
+    }
 }
 
 TEST(TopoGridTest, GeographicOriginMovesInArcSeconds)
@@ -200,7 +234,7 @@ TEST(TopoGridTest, GeographicSpacingFollowsTheCentreRowOfTheCopy)
     // After the elevation table the locations are metres and the spacing stays as it was set.
     RefreshAfterEdit(doc, false, Meters, 569, 329);
     const TGroundSpacing edited = doc.Spacing;
-    ASSERT_TRUE(CropToBox(doc, {0, 0, 1, 1}));
+    ASSERT_TRUE(CropToBox(doc, {0, 0, doc.TopoSpacing, doc.TopoSpacing}));
     EXPECT_EQ(doc.Spacing, edited);
 }
 
@@ -218,7 +252,7 @@ TEST(TopoGridTest, RefreshAfterEditMakesALocalGridAndScansTheRange)
     EXPECT_EQ(doc.TopoMin, -50.0);
     EXPECT_DOUBLE_EQ(doc.TopoInterval, 30.0); // 450 / 15, not rounded to 10
     EXPECT_EQ(doc.TopoSelection, (TRect{0, 0, 3, 2}));
-    EXPECT_EQ(doc.TopoSpacing, 164);
+    EXPECT_EQ(doc.TopoSpacing, 109); // a 4 x 3 picture of 109-pixel cells fits 569 x 329
 
     doc.TopoInterval = 12.0;
     RefreshAfterEdit(doc, false, Meters, 569, 329);

@@ -122,7 +122,7 @@ TEST(OverlayPaintTest, DraggingDrawsTheFrameWithoutContours)
     EXPECT_GT(scene.CountColor(Red, {0, 0, 1024, 512}), 1000); // the frame
 }
 
-TEST(OverlayPaintTest, UnturnedGridTracesOnlyCellsUnderTheClip)
+TEST(OverlayPaintTest, GridTracesOnlyCellsUnderTheClip)
 {
     TScene scene;
     scene.Options.Clip = TRect{600, 0, 700, 512};
@@ -131,12 +131,28 @@ TEST(OverlayPaintTest, UnturnedGridTracesOnlyCellsUnderTheClip)
     EXPECT_EQ(scene.CountColor(Red, {40, 100, 70, 400}), 0);
     EXPECT_EQ(scene.CountColor(Red, {960, 100, 990, 400}), 0);
     EXPECT_GT(scene.CountColor(Red, {600, 100, 700, 400}), 0);
-    // A turned grid ignores the clip.
-    TScene turned;
-    turned.Doc.Rotation = 1.0;
-    turned.Options.Clip = TRect{600, 0, 700, 512};
-    ASSERT_TRUE(turned.Paint());
-    EXPECT_GT(turned.CountColor(Red, {40, 100, 70, 400}), 0);
+    // A turned grid traces the cells the turn carries under the clip: inside it the picture is
+    // the whole trace's, far outside it nothing is traced.
+    for (const double rotation : {1.0, -30.0, 90.0}) {
+        SCOPED_TRACE(rotation);
+        // Contours in blue, apart from the frame's red outline.
+        TScene whole;
+        whole.Doc.Rotation = rotation;
+        whole.Doc.LineColor = clBlue;
+        ASSERT_TRUE(whole.Paint());
+        TScene turned;
+        turned.Doc.Rotation = rotation;
+        turned.Doc.LineColor = clBlue;
+        turned.Options.Clip = TRect{600, 100, 700, 400};
+        ASSERT_TRUE(turned.Paint());
+        int differing = 0;
+        for (int32_t y = 100; y < 400; ++y)
+            for (int32_t x = 600; x < 700; ++x)
+                differing += turned.Screen.GetPixel(x, y) != whole.Screen.GetPixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(whole.CountColor(clBlue, {60, 150, 300, 350}), 0);
+        EXPECT_EQ(turned.CountColor(clBlue, {60, 150, 300, 350}), 0);
+    }
 }
 
 TEST(OverlayPaintTest, AbortStopsTheTrace)

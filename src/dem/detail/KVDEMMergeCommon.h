@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace kv {
 
@@ -40,6 +41,9 @@ inline TGroundPoint Between(const TGroundPoint& from, const TGroundPoint& to, do
 // Throws EKorvelaError when a merged corner or elevation bound is not a finite number (the
 // arithmetic on extreme header values overflowed), which no reader could take back.
 void CheckMergedHeader(const TDEMInfo& info);
+
+// The value in fixed notation with a "." ("?" when it has no such form).
+std::string FixedText(double value, int decimals);
 
 // Throws EKorvelaError unless 0 <= pan <= 1 (NaN included).
 void CheckPanFactor(double pan);
