@@ -135,10 +135,14 @@ TTerrainInput TerrainInputFromCells(const TDEMArray& dem, const TCellBox& box, c
     TTerrainInput input;
     input.Topo = std::make_unique<TTopoDocument>();
     TTopoGrid& grid = input.Topo->Grid;
+    // The topo grid holds metres, as the window's "Edit" fills it.
+    const double toMetres = ElevationInMeters(dem.Info, 1.0);
     for (int32_t c = 0; c < box.Width(); ++c) {
         const int32_t* column = dem.Column(box.C0 + c);
-        for (int32_t r = 0; r < box.Height(); ++r)
-            grid.Set(c, r, double(column[dem.Rows() - 1 - (box.R0 + r)]));
+        for (int32_t r = 0; r < box.Height(); ++r) {
+            const int32_t value = column[dem.Rows() - 1 - (box.R0 + r)];
+            grid.Set(c, r, value == VoidValue ? TopoVoidValue : value * toMetres);
+        }
     }
     grid.SetSize(box.Width(), box.Height());
     input.Topo->Spacing = CellBoxSpacing(dem, box);
@@ -146,7 +150,6 @@ TTerrainInput TerrainInputFromCells(const TDEMArray& dem, const TCellBox& box, c
     input.Source.Grid = &grid;
     input.Source.EastSpacing = input.Topo->Spacing.East;
     input.Source.NorthSpacing = input.Topo->Spacing.North;
-    input.Source.ElevationToMetres = dem.Info.ElevUnits == ucFeet ? MetersPerFoot : 1.0;
     input.Source.UnitFactor = units.UnitFactor();
     return input;
 }
