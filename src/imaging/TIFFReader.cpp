@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint16_t TagWidth = 256, TagHeight = 257, TagBitsPerSample = 258, TagCompression = 259,
                    TagPhotometric = 262, TagStripOffsets = 273, TagSamplesPerPixel = 277,
-                   TagRowsPerStrip = 278, TagPlanarConfiguration = 284, TagPredictor = 317, TagColorMap = 320,
+                   TagOrientation = 274, TagRowsPerStrip = 278, TagPlanarConfiguration = 284, TagPredictor = 317, TagColorMap = 320,
                    TagTileWidth = 322, TagTileOffsets = 324, TagSampleFormat = 339;
 constexpr uint16_t TypeShort = 3, TypeLong = 4;
 constexpr uint32_t CompressionNone = 1, CompressionLZW = 5, CompressionPackBits = 32773;
@@ -39,6 +39,7 @@ struct TTIFFInfo {
     uint32_t SampleFormat = SampleFormatUnsigned;
     uint32_t Planar = 1;       // 2: each sample in planes of its own
     uint32_t Predictor = PredictorNone;
+    uint32_t Orientation = 1;  // 1: the first row is the top one, its first pixel the left one
     uint32_t StripOffsets = 0; // the one strip's offset, or where the strip table starts
     bool ShortStripTable = false;
     bool Tiled = false;
@@ -99,19 +100,20 @@ void ReadColorMap(const TTIFFData& file, uint32_t offset, TTIFFInfo& info)
         }
 }
 
-// The SHORT values of an entry that the reader compares: up to 16 of them, two of which fit into
-// the entry itself.
-std::vector<uint32_t> ShortValues(const TTIFFData& file, uint32_t count, uint32_t field, const char* what)
+// The first values (up to 16) of an entry of several SHORTs or LONGs, whose samples the reader
+// compares. Values that fit into the entry's 4 bytes stand there.
+std::vector<uint32_t> EntryValues(const TTIFFData& file, uint16_t type, uint32_t count, uint32_t field,
+                                  const char* what)
 {
     std::vector<uint32_t> values;
     const uint32_t n = std::min<uint32_t>(count, 16);
     for (uint32_t i = 0; i < n; ++i) {
-        if (count <= 2) {
-            const bool high = file.BigEndian() == (i == 0);
-            values.push_back(high ? field >> 16 : field & 0xFFFF);
-        } else {
+        if (type == TypeLong)
+            values.push_back(file.U32(uint64_t{field} + 4ull * i, what));
+        else if (count <= 2)
+            values.push_back(file.BigEndian() == (i == 0) ? field >> 16 : field & 0xFFFF);
+        else
             values.push_back(file.U16(uint64_t{field} + 2ull * i, what));
-        }
     }
     return values;
 }
@@ -137,8 +139,8 @@ TTIFFInfo ReadDirectory(const TTIFFData& file, uint32_t directory)
         case TagSampleFormat: {
             const std::vector<uint32_t> values =
                 count <= 1 ? std::vector<uint32_t>{value}
-                           : ShortValues(file, count, field, tag == TagBitsPerSample ? "the bits per sample"
-                                                                                     : "the sample format");
+                           : EntryValues(file, type, count, field,
+                                         tag == TagBitsPerSample ? "the bits per sample" : "the sample format");
             const bool unequal = std::any_of(values.begin(), values.end(), [&](uint32_t v) { return v != values[0]; });
             if (tag == TagBitsPerSample) {
                 info.BitsPerSample = values[0];
@@ -162,6 +164,7 @@ TTIFFInfo ReadDirectory(const TTIFFData& file, uint32_t directory)
             break;
         case TagPlanarConfiguration: info.Planar = value; break;
         case TagPredictor: info.Predictor = value; break;
+        case TagOrientation: info.Orientation = value; break;
         case TagColorMap: ReadColorMap(file, field, info); break;
         case TagTileWidth:
         case TagTileOffsets: info.Tiled = true; break;
@@ -203,6 +206,9 @@ TPixelFormat FormatFor(uint64_t bitsPerPixel, const std::string& name, const TTI
         unsupported("Photometric Interpretation = " + std::to_string(photometric));
     if (info.SampleFormat != SampleFormatUnsigned)
         unsupported("Sample Format = " + std::to_string(info.SampleFormat));
+    // libtiff turns pictures stored bottom up or mirrored the right way round.
+    if (info.Orientation != 1)
+        unsupported("Orientation = " + std::to_string(info.Orientation));
     if (info.Planar != 1 && samples > 1)
         unsupported("Planar Configuration = " + std::to_string(info.Planar));
     // Horizontal differences are undone for LZW strips of whole-byte samples; libtiff knows the

@@ -6,8 +6,9 @@
 //
 // Files of either byte order are read; the picture lands in the bitmap top row first. Every other
 // layout (other compressions, tiles, separate planes, grey+alpha, 16-bit colour, odd depths,
-// signed or floating-point samples, other predictors) it refuses with ETIFFUnsupportedError, so
-// that the picture loader can hand the file to libtiff instead.
+// signed or floating-point samples, other predictors, rows stored other than top down and left to
+// right) it refuses with ETIFFUnsupportedError, so that the picture loader can hand the file to
+// libtiff instead.
 
 #include "imaging/ImageProgress.h"
 #include "platform/Bitmap.h"
@@ -30,10 +31,10 @@ public:
 // File: ..." with the byte, "no image" when the file has no image directory, "Width or Height is
 // Zero", "Invalid LZW Code in the strip at byte N", ETIFFUnsupportedError for "Unsupported
 // Compression = N", tiled images and "Unsupported Bits/Pixel: N (...)", "Unsupported Photometric
-// Interpretation", "Sample Format", "Planar Configuration" or "Predictor" layouts, and the picture
-// budget's messages (platform/PictureBudget.h) for sizes the file cannot back. On any error the
-// bitmap keeps its picture. Image data cut short ends the decoding quietly: rows not decoded
-// stay 0.
+// Interpretation", "Sample Format", "Orientation", "Planar Configuration" or "Predictor" layouts,
+// and the picture budget's messages (platform/PictureBudget.h) for sizes the file cannot back. On
+// any error the bitmap keeps its picture. Image data cut short ends the decoding quietly: rows
+// not decoded stay 0.
 void ReadTIFF(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgress& progress = {},
               const std::string& name = "TIFF file");
 

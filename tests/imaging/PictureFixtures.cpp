@@ -27,6 +27,8 @@ TBytes WriteTIFF(const TTIFFFixture& fixture)
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, fixture.Photometric);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, fixture.Compression);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, fixture.SeparatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    if (fixture.Orientation != 1)
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, fixture.Orientation);
     if (fixture.Predictor != 1)
         TIFFSetField(tif, TIFFTAG_PREDICTOR, fixture.Predictor);
     const bool greyAlpha = fixture.SamplesPerPixel == 2 && fixture.Photometric <= PHOTOMETRIC_MINISBLACK;

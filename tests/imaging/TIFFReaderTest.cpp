@@ -203,78 +203,6 @@ TEST(TIFFReader, HeaderRulesAndMessages)
                                                          "image directory at byte "));
 }
 
-// What the reader declines for libtiff, or "(not declined)".
-std::string Declined(const TBytes& bytes)
-{
-    TBitmap bitmap;
-    try {
-        ReadTIFF(bytes, bitmap);
-    } catch (const ETIFFUnsupportedError& e) {
-        return e.what();
-    } catch (const EKorvelaError& e) {
-        return std::string("(refused) ") + e.what();
-    }
-    return "(not declined)";
-}
-
-// Layouts the reader does not decode itself are declined for libtiff, saying what they are.
-TEST(TIFFReader, UnknownLayoutsAreDeclinedByWhatTheyAre)
-{
-    TTIFFFixture rgb16;
-    rgb16.BitsPerSample = 16;
-    rgb16.SamplesPerPixel = 3;
-    rgb16.Photometric = 2;
-    rgb16.Pixels = Ramp(72);
-    EXPECT_THAT(Declined(WriteTIFF(rgb16)), ::testing::MatchesRegex("TIFF file: Unsupported Bits/Pixel: 48 \\(3 samples of "
-                                                                    "16 bits, in the image directory at byte [0-9]+\\)"));
-    TTIFFFixture greyAlpha;
-    greyAlpha.SamplesPerPixel = 2;
-    greyAlpha.Pixels = Ramp(24);
-    EXPECT_THAT(Declined(WriteTIFF(greyAlpha)),
-                ::testing::StartsWith("TIFF file: Unsupported Photometric Interpretation = 1 (2 samples of 8 bits, "));
-    TTIFFFixture planes = rgb16;
-    planes.BitsPerSample = 8;
-    planes.SeparatePlanes = true;
-    planes.Pixels = Ramp(36);
-    EXPECT_THAT(Declined(WriteTIFF(planes)),
-                ::testing::StartsWith("TIFF file: Unsupported Planar Configuration = 2 (3 samples of 8 bits, "));
-    TTIFFFixture differenced;
-    differenced.Compression = 5;
-    differenced.Predictor = 2;
-    differenced.Pixels = Ramp(12);
-    TBytes floatPredictor = WriteTIFF(differenced);
-    PatchEntry(floatPredictor, 317, 3);
-    EXPECT_THAT(Declined(floatPredictor), ::testing::StartsWith("TIFF file: Unsupported Predictor = 3 (1 samples of 8 "
-                                                                "bits, compression 5, in the image directory at byte "));
-}
-
-// Damage stays a refusal naming the file, whatever the layout: it does not go to libtiff.
-TEST(TIFFReader, DamagedFilesAreRefusedNamingTheFile)
-{
-    TTIFFFixture planes;
-    planes.SamplesPerPixel = 3;
-    planes.Photometric = 2;
-    planes.SeparatePlanes = true;
-    planes.Compression = 5;
-    planes.Predictor = 2;
-    planes.Pixels = Ramp(36, 7);
-    const TBytes whole = WriteTIFF(planes);
-    const TBytes cut(whole.begin(), whole.end() - 20); // the image directory comes last
-    TTIFFFixture differenced;
-    differenced.Compression = 5;
-    differenced.Predictor = 2;
-    differenced.Pixels = Ramp(12, 9);
-    TBytes badCode = WriteTIFF(differenced);
-    std::fill_n(badCode.begin() + 8, 4, uint8_t{0xFF}); // the strip follows the header
-    for (const auto& [bytes, message] : {std::pair{cut, "cut.tif: Invalid TIF File: "},
-                                         std::pair{badCode, "cut.tif: Invalid LZW Code in the strip at byte 8"}}) {
-        TBitmap bitmap(2, 2);
-        EXPECT_THAT([&] { LoadImageData(bitmap, bytes, "cut.tif"); },
-                    ::testing::ThrowsMessage<EKorvelaError>(::testing::StartsWith(message)));
-        EXPECT_EQ(bitmap.Width(), 2);
-    }
-}
-
 // Deflate and tiles are left to libtiff: the user still gets the picture.
 TEST(TIFFReader, UnsupportedFilesLoadThroughTheLibrary)
 {
@@ -396,6 +324,89 @@ TEST(TIFFReader, EveryStripLayoutLoadsAsLibtiffDecodesIt)
                                           (!separate || samples == 1);
                         ExpectLoadAsLibtiff(fixture, name, ours);
                     }
+}
+
+// What the reader declines for libtiff, or "(not declined)".
+std::string Declined(const TBytes& bytes)
+{
+    TBitmap bitmap;
+    try {
+        ReadTIFF(bytes, bitmap);
+    } catch (const ETIFFUnsupportedError& e) {
+        return e.what();
+    } catch (const EKorvelaError& e) {
+        return std::string("(refused) ") + e.what();
+    }
+    return "(not declined)";
+}
+
+// Layouts the reader does not decode itself are declined for libtiff, saying what they are.
+TEST(TIFFReader, UnknownLayoutsAreDeclinedByWhatTheyAre)
+{
+    TTIFFFixture rgb16;
+    rgb16.BitsPerSample = 16;
+    rgb16.SamplesPerPixel = 3;
+    rgb16.Photometric = 2;
+    rgb16.Pixels = Ramp(72);
+    EXPECT_THAT(Declined(WriteTIFF(rgb16)), ::testing::MatchesRegex("TIFF file: Unsupported Bits/Pixel: 48 \\(3 samples of "
+                                                                    "16 bits, in the image directory at byte [0-9]+\\)"));
+    TTIFFFixture greyAlpha;
+    greyAlpha.SamplesPerPixel = 2;
+    greyAlpha.Pixels = Ramp(24);
+    EXPECT_THAT(Declined(WriteTIFF(greyAlpha)),
+                ::testing::StartsWith("TIFF file: Unsupported Photometric Interpretation = 1 (2 samples of 8 bits, "));
+    TTIFFFixture planes = rgb16;
+    planes.BitsPerSample = 8;
+    planes.SeparatePlanes = true;
+    planes.Pixels = Ramp(36);
+    EXPECT_THAT(Declined(WriteTIFF(planes)),
+                ::testing::StartsWith("TIFF file: Unsupported Planar Configuration = 2 (3 samples of 8 bits, "));
+    TTIFFFixture differenced;
+    differenced.Compression = 5;
+    differenced.Predictor = 2;
+    differenced.Pixels = Ramp(12);
+    TBytes floatPredictor = WriteTIFF(differenced);
+    PatchEntry(floatPredictor, 317, 3);
+    EXPECT_THAT(Declined(floatPredictor), ::testing::StartsWith("TIFF file: Unsupported Predictor = 3 (1 samples of 8 "
+                                                                "bits, compression 5, in the image directory at byte "));
+
+    // A picture stored bottom row first loads the right way up.
+    TTIFFFixture bottomUp;
+    bottomUp.Orientation = 4;
+    bottomUp.Pixels = Ramp(12, 20);
+    const TBytes bytes = WriteTIFF(bottomUp);
+    EXPECT_THAT(Declined(bytes), ::testing::StartsWith("TIFF file: Unsupported Orientation = 4 (1 samples of 8 bits, "));
+    ExpectLoadAsLibtiff(bottomUp, "bottom up", false);
+    TBitmap bitmap;
+    LoadImageData(bitmap, bytes, "bottom-up.tif");
+    EXPECT_EQ(bitmap.GetPixel(0, 0), RGBColor(160, 160, 160)); // the file's last row
+}
+
+// Damage stays a refusal naming the file, whatever the layout: it does not go to libtiff.
+TEST(TIFFReader, DamagedFilesAreRefusedNamingTheFile)
+{
+    TTIFFFixture planes;
+    planes.SamplesPerPixel = 3;
+    planes.Photometric = 2;
+    planes.SeparatePlanes = true;
+    planes.Compression = 5;
+    planes.Predictor = 2;
+    planes.Pixels = Ramp(36, 7);
+    const TBytes whole = WriteTIFF(planes);
+    const TBytes cut(whole.begin(), whole.end() - 20); // the image directory comes last
+    TTIFFFixture differenced;
+    differenced.Compression = 5;
+    differenced.Predictor = 2;
+    differenced.Pixels = Ramp(12, 9);
+    TBytes badCode = WriteTIFF(differenced);
+    std::fill_n(badCode.begin() + 8, 4, uint8_t{0xFF}); // the strip follows the header
+    for (const auto& [bytes, message] : {std::pair{cut, "cut.tif: Invalid TIF File: "},
+                                         std::pair{badCode, "cut.tif: Invalid LZW Code in the strip at byte 8"}}) {
+        TBitmap bitmap(2, 2);
+        EXPECT_THAT([&] { LoadImageData(bitmap, bytes, "cut.tif"); },
+                    ::testing::ThrowsMessage<EKorvelaError>(::testing::StartsWith(message)));
+        EXPECT_EQ(bitmap.Width(), 2);
+    }
 }
 
 // Every prefix of a valid file, in a buffer of exactly its size, loads or fails with a message.
