@@ -12,14 +12,14 @@ namespace kv {
 
 namespace {
 
-constexpr uint16_t TagWidth = 256, TagHeight = 257, TagBitsPerSample = 258, TagCompression = 259,
-                   TagPhotometric = 262, TagStripOffsets = 273, TagSamplesPerPixel = 277,
-                   TagOrientation = 274, TagRowsPerStrip = 278, TagPlanarConfiguration = 284, TagPredictor = 317, TagColorMap = 320,
-                   TagTileWidth = 322, TagTileOffsets = 324, TagSampleFormat = 339;
+constexpr uint16_t TagWidth = 256, TagHeight = 257, TagBitsPerSample = 258, TagCompression = 259, TagPhotometric = 262,
+                   TagStripOffsets = 273, TagOrientation = 274, TagSamplesPerPixel = 277, TagRowsPerStrip = 278,
+                   TagPlanarConfiguration = 284, TagPredictor = 317, TagColorMap = 320, TagTileWidth = 322,
+                   TagTileOffsets = 324, TagSampleFormat = 339;
 constexpr uint16_t TypeShort = 3, TypeLong = 4;
 constexpr uint32_t CompressionNone = 1, CompressionLZW = 5, CompressionPackBits = 32773;
-constexpr uint32_t PhotometricWhiteIsZero = 0, PhotometricBlackIsZero = 1, PhotometricRGB = 2,
-                   PhotometricPalette = 3, PhotometricSeparated = 5;
+constexpr uint32_t PhotometricWhiteIsZero = 0, PhotometricBlackIsZero = 1, PhotometricRGB = 2, PhotometricPalette = 3,
+                   PhotometricSeparated = 5;
 constexpr uint32_t PredictorNone = 1, PredictorHorizontal = 2;
 constexpr uint32_t SampleFormatUnsigned = 1;
 

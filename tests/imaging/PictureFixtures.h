@@ -23,9 +23,9 @@ struct TTIFFFixture {
     uint16_t Predictor = 1;      // 1 none, 2 horizontal differences (LZW and Deflate only)
     bool SeparatePlanes = false; // each sample in planes of its own (8 and 16-bit samples)
     uint16_t Orientation = 1;    // 1: top row first, left pixel first; 4: bottom row first
-    bool AssociatedAlpha = false; // the extra sample of grey+alpha and RGBA: premultiplied or not
+    bool AssociatedAlpha = false;   // the extra sample of grey+alpha and RGBA: premultiplied or not
     std::vector<uint16_t> ColorMap; // red, green, blue runs of 2^bits entries each
-    TBytes Pixels;               // rows with samples interleaved; 16-bit samples in this machine's order
+    TBytes Pixels;                  // rows with samples interleaved; 16-bit samples in this machine's order
 };
 
 // A TIFF written by libtiff.

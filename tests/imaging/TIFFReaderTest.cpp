@@ -256,7 +256,8 @@ void ExpectPixelAsLibtiff(const TBitmap& bitmap, int32_t x, int32_t y, uint32_t 
         ASSERT_EQ(v & 31, TIFFGetB(abgr) >> 3) << "pixel " << x << ", " << y;
         return;
     }
-    ASSERT_EQ(bitmap.GetPixel(x, y), RGBColor(uint8_t(TIFFGetR(abgr)), uint8_t(TIFFGetG(abgr)), uint8_t(TIFFGetB(abgr))))
+    ASSERT_EQ(bitmap.GetPixel(x, y),
+              RGBColor(uint8_t(TIFFGetR(abgr)), uint8_t(TIFFGetG(abgr)), uint8_t(TIFFGetB(abgr))))
         << "pixel " << x << ", " << y;
     if (bitmap.PixelFormat() == pf32bit)
         ASSERT_EQ(bitmap.ScanLine(y)[4 * x + 3], TIFFGetA(abgr)) << "alpha of pixel " << x << ", " << y;
@@ -296,8 +297,8 @@ TEST(TIFFReader, EveryStripLayoutLoadsAsLibtiffDecodesIt)
         const char* name;
         uint16_t compression, predictor;
     };
-    const Coding codings[] = {{"none", 1, 1},        {"packbits", 32773, 1}, {"lzw", 5, 1},
-                              {"lzw:2", 5, 2},       {"zip", 8, 1},          {"zip:2", 8, 2}};
+    const Coding codings[] = {{"none", 1, 1},  {"packbits", 32773, 1}, {"lzw", 5, 1},
+                              {"lzw:2", 5, 2}, {"zip", 8, 1},          {"zip:2", 8, 2}};
     for (const Coding& coding : codings)
         for (const bool separate : {false, true})
             for (const uint16_t bits : {uint16_t{8}, uint16_t{16}})
@@ -348,8 +349,9 @@ TEST(TIFFReader, UnknownLayoutsAreDeclinedByWhatTheyAre)
     rgb16.SamplesPerPixel = 3;
     rgb16.Photometric = 2;
     rgb16.Pixels = Ramp(72);
-    EXPECT_THAT(Declined(WriteTIFF(rgb16)), ::testing::MatchesRegex("TIFF file: Unsupported Bits/Pixel: 48 \\(3 samples of "
-                                                                    "16 bits, in the image directory at byte [0-9]+\\)"));
+    EXPECT_THAT(Declined(WriteTIFF(rgb16)),
+                ::testing::MatchesRegex("TIFF file: Unsupported Bits/Pixel: 48 \\(3 samples of "
+                                        "16 bits, in the image directory at byte [0-9]+\\)"));
     TTIFFFixture greyAlpha;
     greyAlpha.SamplesPerPixel = 2;
     greyAlpha.Pixels = Ramp(24);
@@ -367,15 +369,17 @@ TEST(TIFFReader, UnknownLayoutsAreDeclinedByWhatTheyAre)
     differenced.Pixels = Ramp(12);
     TBytes floatPredictor = WriteTIFF(differenced);
     PatchEntry(floatPredictor, 317, 3);
-    EXPECT_THAT(Declined(floatPredictor), ::testing::StartsWith("TIFF file: Unsupported Predictor = 3 (1 samples of 8 "
-                                                                "bits, compression 5, in the image directory at byte "));
+    EXPECT_THAT(Declined(floatPredictor),
+                ::testing::StartsWith("TIFF file: Unsupported Predictor = 3 (1 samples of 8 "
+                                      "bits, compression 5, in the image directory at byte "));
 
     // A picture stored bottom row first loads the right way up.
     TTIFFFixture bottomUp;
     bottomUp.Orientation = 4;
     bottomUp.Pixels = Ramp(12, 20);
     const TBytes bytes = WriteTIFF(bottomUp);
-    EXPECT_THAT(Declined(bytes), ::testing::StartsWith("TIFF file: Unsupported Orientation = 4 (1 samples of 8 bits, "));
+    EXPECT_THAT(Declined(bytes),
+                ::testing::StartsWith("TIFF file: Unsupported Orientation = 4 (1 samples of 8 bits, "));
     ExpectLoadAsLibtiff(bottomUp, "bottom up", false);
     TBitmap bitmap;
     LoadImageData(bitmap, bytes, "bottom-up.tif");
