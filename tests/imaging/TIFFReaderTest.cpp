@@ -259,8 +259,9 @@ void ExpectPixelAsLibtiff(const TBitmap& bitmap, int32_t x, int32_t y, uint32_t 
     ASSERT_EQ(bitmap.GetPixel(x, y),
               RGBColor(uint8_t(TIFFGetR(abgr)), uint8_t(TIFFGetG(abgr)), uint8_t(TIFFGetB(abgr))))
         << "pixel " << x << ", " << y;
-    if (bitmap.PixelFormat() == pf32bit)
+    if (bitmap.PixelFormat() == pf32bit) {
         ASSERT_EQ(bitmap.ScanLine(y)[4 * x + 3], TIFFGetA(abgr)) << "alpha of pixel " << x << ", " << y;
+    }
 }
 
 // Loads the fixture, by the reader itself when `ours`, else through the loader after the reader
