@@ -20,7 +20,8 @@ enum TPictureFormat { pfmBMP, pfmJPEG, pfmTIFF, pfmGIF, pfmPNG, pfmTGA, pfmPCX, 
 TPictureFormat PictureFormatOf(const std::filesystem::path& fileName);
 
 // Fills `bitmap` from the file by the format its extension selects. TIFFs the program's reader
-// does not support (other compressions, tiles) are read through libtiff instead. `progress`
+// does not support (other compressions, tiles, layouts of samples it does not know) are read
+// through libtiff instead. `progress`
 // receives the decoding's stages (not for bitmaps, which load at once). Throws EKorvelaError:
 // "Cannot open file <name>: <why>" (ReadWholeFile's refusals: not a regular file, a system table,
 // more than MaxPictureFileBytes), or the decoder's message, sizes the file cannot back included

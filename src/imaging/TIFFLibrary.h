@@ -1,6 +1,7 @@
 #pragma once
-// TIFFs the program's own reader does not decode (Deflate, JPEG-in-TIFF, tiles, odd depths),
-// read through libtiff so the user still gets the picture.
+// TIFFs the program's own reader does not decode (Deflate, JPEG-in-TIFF, tiles, separate planes,
+// grey+alpha, 16-bit colour, odd depths, floating-point predictors), read through libtiff so the
+// user still gets the picture.
 
 #include "imaging/ImageProgress.h"
 #include "platform/Bitmap.h"

@@ -12,12 +12,16 @@ namespace kv {
 
 namespace {
 
-constexpr uint16_t TagWidth = 256, TagHeight = 257, TagBitsPerSample = 258, TagCompression = 259,
-                   TagPhotometric = 262, TagStripOffsets = 273, TagSamplesPerPixel = 277,
-                   TagRowsPerStrip = 278, TagColorMap = 320, TagTileWidth = 322, TagTileOffsets = 324;
-constexpr uint16_t TypeLong = 4;
+constexpr uint16_t TagWidth = 256, TagHeight = 257, TagBitsPerSample = 258, TagCompression = 259, TagPhotometric = 262,
+                   TagStripOffsets = 273, TagOrientation = 274, TagSamplesPerPixel = 277, TagRowsPerStrip = 278,
+                   TagPlanarConfiguration = 284, TagPredictor = 317, TagColorMap = 320, TagTileWidth = 322,
+                   TagTileOffsets = 324, TagSampleFormat = 339;
+constexpr uint16_t TypeShort = 3, TypeLong = 4;
 constexpr uint32_t CompressionNone = 1, CompressionLZW = 5, CompressionPackBits = 32773;
-constexpr uint32_t PhotometricWhiteIsZero = 0, PhotometricSeparated = 5;
+constexpr uint32_t PhotometricWhiteIsZero = 0, PhotometricBlackIsZero = 1, PhotometricRGB = 2, PhotometricPalette = 3,
+                   PhotometricSeparated = 5;
+constexpr uint32_t PredictorNone = 1, PredictorHorizontal = 2;
+constexpr uint32_t SampleFormatUnsigned = 1;
 
 // The first image directory, as far as the reader uses it. Sizes are 32-bit: a picture wider
 // than 65535 pixels is read at its real width.
@@ -31,7 +35,13 @@ struct TTIFFInfo {
     uint32_t SamplesPerPixel = 1;
     uint32_t Compression = 1;
     uint32_t BitsPerSample = 1;
-    uint32_t StripOffsets = 0;
+    bool UnequalBits = false;  // the samples differ in depth (5-6-5 and the like)
+    uint32_t SampleFormat = SampleFormatUnsigned;
+    uint32_t Planar = 1;       // 2: each sample in planes of its own
+    uint32_t Predictor = PredictorNone;
+    uint32_t Orientation = 1;  // 1: the first row is the top one, its first pixel the left one
+    uint32_t StripOffsets = 0; // the one strip's offset, or where the strip table starts
+    bool ShortStripTable = false;
     bool Tiled = false;
     std::array<TColor, 256> Palette{};
 };
@@ -90,6 +100,24 @@ void ReadColorMap(const TTIFFData& file, uint32_t offset, TTIFFInfo& info)
         }
 }
 
+// The first values (up to 16) of an entry of several SHORTs or LONGs, whose samples the reader
+// compares. Values that fit into the entry's 4 bytes stand there.
+std::vector<uint32_t> EntryValues(const TTIFFData& file, uint16_t type, uint32_t count, uint32_t field,
+                                  const char* what)
+{
+    std::vector<uint32_t> values;
+    const uint32_t n = std::min<uint32_t>(count, 16);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (type == TypeLong)
+            values.push_back(file.U32(uint64_t{field} + 4ull * i, what));
+        else if (count <= 2)
+            values.push_back(file.BigEndian() == (i == 0) ? field >> 16 : field & 0xFFFF);
+        else
+            values.push_back(file.U16(uint64_t{field} + 2ull * i, what));
+    }
+    return values;
+}
+
 TTIFFInfo ReadDirectory(const TTIFFData& file, uint32_t directory)
 {
     TTIFFInfo info;
@@ -102,18 +130,31 @@ TTIFFInfo ReadDirectory(const TTIFFData& file, uint32_t directory)
         const uint16_t type = file.U16(at + 2, "a directory entry");
         const uint32_t count = file.U32(at + 4, "a directory entry");
         const uint32_t field = file.U32(at + 8, "a directory entry");
-        // A big-endian SHORT stands in the first two bytes of the value field.
-        const uint32_t value = (type == TypeLong || !file.BigEndian()) ? field : field >> 16;
+        // A SHORT stands in the first two bytes of the value field, in the file's byte order.
+        const uint32_t value = type == TypeLong ? field : file.BigEndian() ? field >> 16 : field & 0xFFFF;
         switch (tag) {
         case TagWidth: info.Width = value; break;
         case TagHeight: info.Height = value; break;
         case TagBitsPerSample:
-            info.BitsPerSample = count <= 1 ? value : file.U16(field, "the bits per sample");
+        case TagSampleFormat: {
+            const std::vector<uint32_t> values =
+                count <= 1 ? std::vector<uint32_t>{value}
+                           : EntryValues(file, type, count, field,
+                                         tag == TagBitsPerSample ? "the bits per sample" : "the sample format");
+            const bool unequal = std::any_of(values.begin(), values.end(), [&](uint32_t v) { return v != values[0]; });
+            if (tag == TagBitsPerSample) {
+                info.BitsPerSample = values[0];
+                info.UnequalBits = unequal;
+            } else {
+                info.SampleFormat = unequal ? 0 : values[0];
+            }
             break;
+        }
         case TagCompression: info.Compression = value; break;
         case TagPhotometric: info.Photometric = value; break;
         case TagStripOffsets:
-            info.StripOffsets = value;
+            info.StripOffsets = count <= 1 ? value : field;
+            info.ShortStripTable = type == TypeShort;
             info.StripCount = count;
             break;
         case TagSamplesPerPixel: info.SamplesPerPixel = value; break;
@@ -121,6 +162,9 @@ TTIFFInfo ReadDirectory(const TTIFFData& file, uint32_t directory)
             info.RowsPerStrip = value;
             info.HaveRowsPerStrip = true;
             break;
+        case TagPlanarConfiguration: info.Planar = value; break;
+        case TagPredictor: info.Predictor = value; break;
+        case TagOrientation: info.Orientation = value; break;
         case TagColorMap: ReadColorMap(file, field, info); break;
         case TagTileWidth:
         case TagTileOffsets: info.Tiled = true; break;
@@ -130,20 +174,50 @@ TTIFFInfo ReadDirectory(const TTIFFData& file, uint32_t directory)
     return info;
 }
 
-TPixelFormat FormatFor(uint32_t bitsPerPixel, const std::string& name, const TTIFFInfo& info, uint32_t directory)
+// The bitmap format of the layouts the reader decodes itself; ETIFFUnsupportedError for every
+// other one, which libtiff reads instead.
+TPixelFormat FormatFor(uint64_t bitsPerPixel, const std::string& name, const TTIFFInfo& info, uint32_t directory)
 {
-    switch (bitsPerPixel) {
-    case 1: return pf1bit;
-    case 4: return pf4bit;
-    case 8: return pf8bit;
-    case 16: return pf15bit;
-    case 24: return pf24bit;
-    case 32: return pf32bit;
-    default:
-        throw EKorvelaError(name + ": Unsupported Bits/Pixel: " + std::to_string(bitsPerPixel) + " (" +
-                            std::to_string(info.SamplesPerPixel) + " samples of " + std::to_string(info.BitsPerSample) +
-                            " bits, in the image directory at byte " + std::to_string(directory) + ")");
-    }
+    const uint32_t samples = info.SamplesPerPixel;
+    const uint32_t bits = info.BitsPerSample;
+    const uint32_t photometric = info.Photometric;
+    // "<name>: Unsupported <what> (<samples> samples of <bits> bits, <more>in the image directory at byte <n>)"
+    const auto unsupported = [&](const std::string& what, const std::string& more = {}) {
+        const std::string depth = info.UnequalBits ? "of unequal depth" : "of " + std::to_string(bits) + " bits";
+        throw ETIFFUnsupportedError(name + ": Unsupported " + what + " (" + std::to_string(samples) + " samples " +
+                                    depth + ", " + more + "in the image directory at byte " +
+                                    std::to_string(directory) + ")");
+    };
+    const bool grey = photometric == PhotometricWhiteIsZero || photometric == PhotometricBlackIsZero;
+    const bool knownDepth = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
+                            bitsPerPixel == 24 || bitsPerPixel == 32;
+    TPixelFormat format = pf24bit;
+    if (info.UnequalBits || !knownDepth)
+        unsupported("Bits/Pixel: " + std::to_string(bitsPerPixel));
+    else if (samples == 1 && bits <= 8 && (grey || photometric == PhotometricPalette))
+        format = bits == 1 ? pf1bit : bits == 4 ? pf4bit : pf8bit;
+    else if (samples == 1 && bits == 16 && grey)
+        format = pf15bit;
+    else if (samples == 3 && bits == 8 && photometric == PhotometricRGB)
+        format = pf24bit;
+    else if (samples == 4 && bits == 8 && (photometric == PhotometricRGB || photometric == PhotometricSeparated))
+        format = pf32bit;
+    else
+        unsupported("Photometric Interpretation = " + std::to_string(photometric));
+    if (info.SampleFormat != SampleFormatUnsigned)
+        unsupported("Sample Format = " + std::to_string(info.SampleFormat));
+    // libtiff turns pictures stored bottom up or mirrored the right way round.
+    if (info.Orientation != 1)
+        unsupported("Orientation = " + std::to_string(info.Orientation));
+    if (info.Planar != 1 && samples > 1)
+        unsupported("Planar Configuration = " + std::to_string(info.Planar));
+    // Horizontal differences are undone for LZW strips of whole-byte samples; libtiff knows the
+    // rest (floating-point differences, and the predictor on codings that carry none).
+    const bool predictable = info.Compression == CompressionLZW && (bits == 8 || bits == 16);
+    if (info.Predictor != PredictorNone && !(info.Predictor == PredictorHorizontal && predictable))
+        unsupported("Predictor = " + std::to_string(info.Predictor),
+                    "compression " + std::to_string(info.Compression) + ", ");
+    return format;
 }
 
 // How many times its size a strip of this compression can at most expand to.
@@ -156,8 +230,28 @@ double MaxExpansion(uint32_t compression)
     }
 }
 
+// Undoes horizontal differencing in one row as the file holds it: each sample was stored as its
+// difference from the same sample of the pixel before, modulo its size.
+void AddUpDifferences(uint8_t* row, uint32_t width, uint32_t samples, uint32_t bitsPerSample, bool bigEndian)
+{
+    const size_t count = size_t{width} * samples;
+    if (bitsPerSample == 8) {
+        for (size_t i = samples; i < count; ++i)
+            row[i] = static_cast<uint8_t>(row[i] + row[i - samples]);
+        return;
+    }
+    const int high = bigEndian ? 0 : 1; // where the high byte of a 16-bit sample lies
+    for (size_t i = samples; i < count; ++i) {
+        uint8_t* p = row + 2 * i;
+        const uint8_t* q = row + 2 * (i - samples);
+        const uint32_t sum = (p[high] << 8 | p[1 - high]) + (q[high] << 8 | q[1 - high]);
+        p[high] = static_cast<uint8_t>(sum >> 8);
+        p[1 - high] = static_cast<uint8_t>(sum);
+    }
+}
+
 // Puts one row as the file holds it into the bitmap's layout.
-void ConvertRow(uint8_t* row, uint32_t width, uint32_t bitsPerPixel, uint32_t photometric)
+void ConvertRow(uint8_t* row, uint32_t width, uint32_t bitsPerPixel, uint32_t photometric, bool bigEndian)
 {
     switch (bitsPerPixel) {
     case 8:
@@ -167,7 +261,10 @@ void ConvertRow(uint8_t* row, uint32_t width, uint32_t bitsPerPixel, uint32_t ph
         break;
     case 16:
         for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t v = row[2 * x] | (uint32_t{row[2 * x + 1]} << 8);
+            const uint8_t* p = row + 2 * x;
+            uint32_t v = bigEndian ? (uint32_t{p[0]} << 8 | p[1]) : (p[0] | uint32_t{p[1]} << 8);
+            if (photometric == PhotometricWhiteIsZero)
+                v = 65535 - v;
             const uint32_t grey = (v / 2048) * 1057; // the top 5 bits in red, green and blue
             row[2 * x] = static_cast<uint8_t>(grey & 0xFF);
             row[2 * x + 1] = static_cast<uint8_t>(grey >> 8);
@@ -222,7 +319,9 @@ private:
     uint8_t* NextRow() { return NextRow_ < Info_.Height ? Picture_.ScanLine(static_cast<int32_t>(NextRow_)) : nullptr; }
     void RowDone(uint8_t* row)
     {
-        ConvertRow(row, Info_.Width, BitsPerPixel_, Info_.Photometric);
+        if (Info_.Predictor == PredictorHorizontal)
+            AddUpDifferences(row, Info_.Width, Info_.SamplesPerPixel, Info_.BitsPerSample, File_.BigEndian());
+        ConvertRow(row, Info_.Width, BitsPerPixel_, Info_.Photometric, File_.BigEndian());
         ++NextRow_;
         Progress_.RowDone();
     }
@@ -315,13 +414,12 @@ void ReadTIFF(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgre
         throw ETIFFUnsupportedError(name + ": Unsupported Compression = " + std::to_string(info.Compression));
 
     const uint64_t bitsPerPixel = uint64_t{info.SamplesPerPixel} * info.BitsPerSample;
-    if (bitsPerPixel == 1) {
+    if (bitsPerPixel == 1 && info.Photometric != PhotometricPalette) {
         const bool whiteIsZero = info.Photometric == PhotometricWhiteIsZero;
         info.Palette[0] = whiteIsZero ? clWhite : clBlack;
         info.Palette[1] = whiteIsZero ? clBlack : clWhite;
     }
-    const TPixelFormat format =
-        FormatFor(bitsPerPixel > 32 ? 0 : static_cast<uint32_t>(bitsPerPixel), name, info, directory);
+    const TPixelFormat format = FormatFor(bitsPerPixel, name, info, directory);
     if (info.Width == 0 || info.Height == 0)
         throw EKorvelaError(name + ": Width or Height is Zero (" + std::to_string(info.Width) + " x " +
                             std::to_string(info.Height) + " pixels in the image directory at byte " +
@@ -357,10 +455,12 @@ void ReadTIFF(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgre
             const uint64_t first = uint64_t{s} * rowsPerStrip;
             if (first >= info.Height)
                 break;
-            const uint64_t tableEntry = uint64_t{info.StripOffsets} + 4ull * s;
-            if (tableEntry + 4 > data.size())
+            const uint64_t entryBytes = info.ShortStripTable ? 2 : 4;
+            const uint64_t tableEntry = uint64_t{info.StripOffsets} + entryBytes * s;
+            if (tableEntry + entryBytes > data.size())
                 break; // a cut-off strip table ends the picture like cut-off data
-            const uint32_t offset = file.U32(tableEntry, "the strip table");
+            const uint32_t offset = info.ShortStripTable ? file.U16(tableEntry, "the strip table")
+                                                         : file.U32(tableEntry, "the strip table");
             if (!decoder.Strip(offset, static_cast<uint32_t>(std::min<uint64_t>(rowsPerStrip, info.Height - first))))
                 break;
         }

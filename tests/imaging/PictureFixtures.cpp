@@ -26,9 +26,14 @@ TBytes WriteTIFF(const TTIFFFixture& fixture)
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, fixture.SamplesPerPixel);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, fixture.Photometric);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, fixture.Compression);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    if (fixture.SamplesPerPixel == 4 && fixture.Photometric == PHOTOMETRIC_RGB) {
-        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, fixture.SeparatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    if (fixture.Orientation != 1)
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, fixture.Orientation);
+    if (fixture.Predictor != 1)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, fixture.Predictor);
+    const bool greyAlpha = fixture.SamplesPerPixel == 2 && fixture.Photometric <= PHOTOMETRIC_MINISBLACK;
+    if (greyAlpha || (fixture.SamplesPerPixel == 4 && fixture.Photometric == PHOTOMETRIC_RGB)) {
+        const uint16_t extra = fixture.AssociatedAlpha ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
     if (!fixture.ColorMap.empty()) {
@@ -51,6 +56,20 @@ TBytes WriteTIFF(const TTIFFFixture& fixture)
                 TIFFWriteEncodedTile(tif, TIFFComputeTile(tif, tx, ty, 0, 0), tile.data(),
                                      static_cast<tmsize_t>(tile.size()));
             }
+    } else if (fixture.SeparatePlanes) {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, fixture.RowsPerStrip ? fixture.RowsPerStrip : fixture.Height);
+        if (fixture.BitsPerSample % 8 != 0)
+            throw std::runtime_error("the fixture writes separate planes of whole-byte samples only");
+        const size_t sampleBytes = fixture.BitsPerSample / 8;
+        std::vector<uint8_t> plane(size_t{fixture.Width} * sampleBytes);
+        for (uint16_t s = 0; s < fixture.SamplesPerPixel; ++s)
+            for (uint32_t y = 0; y < fixture.Height; ++y) {
+                for (uint32_t x = 0; x < fixture.Width; ++x)
+                    std::memcpy(&plane[x * sampleBytes],
+                                &fixture.Pixels[y * rowBytes + (size_t{x} * fixture.SamplesPerPixel + s) * sampleBytes],
+                                sampleBytes);
+                TIFFWriteScanline(tif, plane.data(), y, s);
+            }
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, fixture.RowsPerStrip ? fixture.RowsPerStrip : fixture.Height);
         for (uint32_t y = 0; y < fixture.Height; ++y) {
@@ -62,6 +81,25 @@ TBytes WriteTIFF(const TTIFFFixture& fixture)
     TIFFClose(tif);
     const std::string text = ReadFileText(file);
     return TBytes(text.begin(), text.end());
+}
+
+std::vector<uint32_t> DecodeTIFFWithLibtiff(const TBytes& bytes)
+{
+    TTempDir folder;
+    const std::string file = (folder / "decode.tif").string();
+    WriteFileText(file, std::string(bytes.begin(), bytes.end()));
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    if (!tif)
+        return {};
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<uint32_t> raster(size_t{width} * height);
+    if (!TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
+        raster.clear();
+    TIFFClose(tif);
+    return raster;
 }
 
 TBytes WritePNG(uint32_t width, uint32_t height, bool alpha, const TBytes& pixels)

@@ -20,12 +20,20 @@ struct TTIFFFixture {
     uint32_t RowsPerStrip = 0;   // 0: one strip
     bool BigEndian = false;
     uint32_t TileSize = 0;       // 0: strips; else square tiles of this size
+    uint16_t Predictor = 1;      // 1 none, 2 horizontal differences (LZW and Deflate only)
+    bool SeparatePlanes = false; // each sample in planes of its own (8 and 16-bit samples)
+    uint16_t Orientation = 1;    // 1: top row first, left pixel first; 4: bottom row first
+    bool AssociatedAlpha = false;   // the extra sample of grey+alpha and RGBA: premultiplied or not
     std::vector<uint16_t> ColorMap; // red, green, blue runs of 2^bits entries each
-    TBytes Pixels;               // rows as the file stores them
+    TBytes Pixels;                  // rows with samples interleaved; 16-bit samples in this machine's order
 };
 
 // A TIFF written by libtiff.
 TBytes WriteTIFF(const TTIFFFixture& fixture);
+
+// libtiff's own decode of a TIFF (TIFFReadRGBAImage): one ABGR word a pixel (TIFFGetR etc.),
+// the top row first; empty when libtiff cannot decode it.
+std::vector<uint32_t> DecodeTIFFWithLibtiff(const TBytes& bytes);
 
 // An 8-bit RGB (or RGBA) picture written by libpng; pixels are red, green, blue (, alpha).
 TBytes WritePNG(uint32_t width, uint32_t height, bool alpha, const TBytes& pixels);

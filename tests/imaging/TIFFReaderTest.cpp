@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstring>
 
 namespace kv {
 namespace {
@@ -217,6 +220,197 @@ TEST(TIFFReader, UnsupportedFilesLoadThroughTheLibrary)
         ASSERT_EQ(bitmap.Width(), static_cast<int32_t>(fixture->Width));
         const uint8_t grey = fixture->Pixels[fixture->Width + 3];
         EXPECT_EQ(bitmap.GetPixel(3, 1), RGBColor(grey, grey, grey));
+    }
+}
+
+// A 7 x 5 picture of `samples` samples of `bits` bits whose neighbours differ by large steps, so
+// that horizontal differences wrap around. A 16-bit sample's low byte lies 90 from its high byte
+// h: libtiff's 8-bit decode of it (the nearest multiple of 257) is h, its top 5 bits are those of
+// h, and swapped bytes would differ.
+TBytes Pattern(uint16_t bits, uint16_t samples)
+{
+    TBytes pixels;
+    for (uint32_t y = 0; y < 5; ++y)
+        for (uint32_t x = 0; x < 7; ++x)
+            for (uint32_t s = 0; s < samples; ++s) {
+                const auto h = static_cast<uint8_t>(x * 97 + y * 41 + s * 59 + (x * y % 3) * 200 + 13);
+                if (bits == 8) {
+                    pixels.push_back(h);
+                    continue;
+                }
+                const auto sample = static_cast<uint16_t>(h * 256 + (h < 128 ? h + 90 : h - 90));
+                uint8_t bytes[2];
+                std::memcpy(bytes, &sample, 2);
+                pixels.insert(pixels.end(), bytes, bytes + 2);
+            }
+    return pixels;
+}
+
+// Our pixel (x, y) against libtiff's decode of it, at the precision of the bitmap's format.
+void ExpectPixelAsLibtiff(const TBitmap& bitmap, int32_t x, int32_t y, uint32_t abgr)
+{
+    if (bitmap.PixelFormat() == pf15bit) {
+        const uint32_t v = bitmap.GetValue(x, y);
+        ASSERT_EQ((v >> 10) & 31, TIFFGetR(abgr) >> 3) << "pixel " << x << ", " << y;
+        ASSERT_EQ((v >> 5) & 31, TIFFGetG(abgr) >> 3) << "pixel " << x << ", " << y;
+        ASSERT_EQ(v & 31, TIFFGetB(abgr) >> 3) << "pixel " << x << ", " << y;
+        return;
+    }
+    ASSERT_EQ(bitmap.GetPixel(x, y),
+              RGBColor(uint8_t(TIFFGetR(abgr)), uint8_t(TIFFGetG(abgr)), uint8_t(TIFFGetB(abgr))))
+        << "pixel " << x << ", " << y;
+    if (bitmap.PixelFormat() == pf32bit) {
+        ASSERT_EQ(bitmap.ScanLine(y)[4 * x + 3], TIFFGetA(abgr)) << "alpha of pixel " << x << ", " << y;
+    }
+}
+
+// Loads the fixture, by the reader itself when `ours`, else through the loader after the reader
+// declined it, and compares every pixel with libtiff's decode.
+void ExpectLoadAsLibtiff(const TTIFFFixture& fixture, const std::string& name, bool ours)
+{
+    const TBytes bytes = WriteTIFF(fixture);
+    const std::vector<uint32_t> expected = test::DecodeTIFFWithLibtiff(bytes);
+    ASSERT_EQ(expected.size(), size_t{fixture.Width} * fixture.Height) << "libtiff cannot decode its own file";
+    TBitmap bitmap;
+    try {
+        if (ours) {
+            ReadTIFF(bytes, bitmap, {}, name);
+        } else {
+            EXPECT_THROW(ReadTIFF(bytes, bitmap, {}, name), ETIFFUnsupportedError);
+            LoadImageData(bitmap, bytes, "layout.tif");
+        }
+    } catch (const EKorvelaError& e) {
+        FAIL() << e.what();
+    }
+    ASSERT_EQ(bitmap.Width(), static_cast<int32_t>(fixture.Width));
+    ASSERT_EQ(bitmap.Height(), static_cast<int32_t>(fixture.Height));
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+        for (int32_t x = 0; x < bitmap.Width(); ++x)
+            ExpectPixelAsLibtiff(bitmap, x, y, expected[size_t(y) * fixture.Width + size_t(x)]);
+}
+
+// Every layout libtiff writes in strips (compression and predictor, contiguous or separate planes,
+// 8 or 16-bit samples, grey, grey+alpha, RGB and RGBA, both byte orders) loads as libtiff decodes
+// it. The layouts the reader knows it decodes itself; the others it hands to libtiff.
+TEST(TIFFReader, EveryStripLayoutLoadsAsLibtiffDecodesIt)
+{
+    struct Coding {
+        const char* name;
+        uint16_t compression, predictor;
+    };
+    const Coding codings[] = {{"none", 1, 1},  {"packbits", 32773, 1}, {"lzw", 5, 1},
+                              {"lzw:2", 5, 2}, {"zip", 8, 1},          {"zip:2", 8, 2}};
+    for (const Coding& coding : codings)
+        for (const bool separate : {false, true})
+            for (const uint16_t bits : {uint16_t{8}, uint16_t{16}})
+                for (const uint16_t samples : {uint16_t{1}, uint16_t{2}, uint16_t{3}, uint16_t{4}})
+                    for (const bool big : {false, true}) {
+                        const std::string name = std::string(coding.name) + (separate ? " separate " : " contig ") +
+                                                 std::to_string(samples) + " x " + std::to_string(bits) + " bits" +
+                                                 (big ? " big-endian" : " little-endian");
+                        SCOPED_TRACE(name);
+                        TTIFFFixture fixture;
+                        fixture.Width = 7;
+                        fixture.Height = 5;
+                        fixture.RowsPerStrip = 2;
+                        fixture.BitsPerSample = bits;
+                        fixture.SamplesPerPixel = samples;
+                        fixture.Photometric = samples >= 3 ? 2 : 1;
+                        fixture.AssociatedAlpha = true; // libtiff's decode premultiplies other alpha
+                        fixture.Compression = coding.compression;
+                        fixture.Predictor = coding.predictor;
+                        fixture.SeparatePlanes = separate;
+                        fixture.BigEndian = big;
+                        fixture.Pixels = Pattern(bits, samples);
+                        const bool ours = coding.compression != 8 && (bits == 8 ? samples != 2 : samples == 1) &&
+                                          (!separate || samples == 1);
+                        ExpectLoadAsLibtiff(fixture, name, ours);
+                    }
+}
+
+// What the reader declines for libtiff, or "(not declined)".
+std::string Declined(const TBytes& bytes)
+{
+    TBitmap bitmap;
+    try {
+        ReadTIFF(bytes, bitmap);
+    } catch (const ETIFFUnsupportedError& e) {
+        return e.what();
+    } catch (const EKorvelaError& e) {
+        return std::string("(refused) ") + e.what();
+    }
+    return "(not declined)";
+}
+
+// Layouts the reader does not decode itself are declined for libtiff, saying what they are.
+TEST(TIFFReader, UnknownLayoutsAreDeclinedByWhatTheyAre)
+{
+    TTIFFFixture rgb16;
+    rgb16.BitsPerSample = 16;
+    rgb16.SamplesPerPixel = 3;
+    rgb16.Photometric = 2;
+    rgb16.Pixels = Ramp(72);
+    EXPECT_THAT(Declined(WriteTIFF(rgb16)),
+                ::testing::MatchesRegex("TIFF file: Unsupported Bits/Pixel: 48 \\(3 samples of "
+                                        "16 bits, in the image directory at byte [0-9]+\\)"));
+    TTIFFFixture greyAlpha;
+    greyAlpha.SamplesPerPixel = 2;
+    greyAlpha.Pixels = Ramp(24);
+    EXPECT_THAT(Declined(WriteTIFF(greyAlpha)),
+                ::testing::StartsWith("TIFF file: Unsupported Photometric Interpretation = 1 (2 samples of 8 bits, "));
+    TTIFFFixture planes = rgb16;
+    planes.BitsPerSample = 8;
+    planes.SeparatePlanes = true;
+    planes.Pixels = Ramp(36);
+    EXPECT_THAT(Declined(WriteTIFF(planes)),
+                ::testing::StartsWith("TIFF file: Unsupported Planar Configuration = 2 (3 samples of 8 bits, "));
+    TTIFFFixture differenced;
+    differenced.Compression = 5;
+    differenced.Predictor = 2;
+    differenced.Pixels = Ramp(12);
+    TBytes floatPredictor = WriteTIFF(differenced);
+    PatchEntry(floatPredictor, 317, 3);
+    EXPECT_THAT(Declined(floatPredictor),
+                ::testing::StartsWith("TIFF file: Unsupported Predictor = 3 (1 samples of 8 "
+                                      "bits, compression 5, in the image directory at byte "));
+
+    // A picture stored bottom row first loads the right way up.
+    TTIFFFixture bottomUp;
+    bottomUp.Orientation = 4;
+    bottomUp.Pixels = Ramp(12, 20);
+    const TBytes bytes = WriteTIFF(bottomUp);
+    EXPECT_THAT(Declined(bytes),
+                ::testing::StartsWith("TIFF file: Unsupported Orientation = 4 (1 samples of 8 bits, "));
+    ExpectLoadAsLibtiff(bottomUp, "bottom up", false);
+    TBitmap bitmap;
+    LoadImageData(bitmap, bytes, "bottom-up.tif");
+    EXPECT_EQ(bitmap.GetPixel(0, 0), RGBColor(160, 160, 160)); // the file's last row
+}
+
+// Damage stays a refusal naming the file, whatever the layout: it does not go to libtiff.
+TEST(TIFFReader, DamagedFilesAreRefusedNamingTheFile)
+{
+    TTIFFFixture planes;
+    planes.SamplesPerPixel = 3;
+    planes.Photometric = 2;
+    planes.SeparatePlanes = true;
+    planes.Compression = 5;
+    planes.Predictor = 2;
+    planes.Pixels = Ramp(36, 7);
+    const TBytes whole = WriteTIFF(planes);
+    const TBytes cut(whole.begin(), whole.end() - 20); // the image directory comes last
+    TTIFFFixture differenced;
+    differenced.Compression = 5;
+    differenced.Predictor = 2;
+    differenced.Pixels = Ramp(12, 9);
+    TBytes badCode = WriteTIFF(differenced);
+    std::fill_n(badCode.begin() + 8, 4, uint8_t{0xFF}); // the strip follows the header
+    for (const auto& [bytes, message] : {std::pair{cut, "cut.tif: Invalid TIF File: "},
+                                         std::pair{badCode, "cut.tif: Invalid LZW Code in the strip at byte 8"}}) {
+        TBitmap bitmap(2, 2);
+        EXPECT_THAT([&] { LoadImageData(bitmap, bytes, "cut.tif"); },
+                    ::testing::ThrowsMessage<EKorvelaError>(::testing::StartsWith(message)));
+        EXPECT_EQ(bitmap.Width(), 2);
     }
 }
 
