@@ -1,6 +1,7 @@
 #include "terrain/AdaptiveMesh.h"
 
 #include "GreedyMesher.h"
+#include "HugePageVector.h"
 #include "platform/KVError.h"
 
 #include <algorithm>
@@ -141,7 +142,11 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
     TAdaptiveMesh mesh;
     if (grid.Width < 2 || grid.Height < 2)
         return mesh;
-    const detail::TGridFacts facts = detail::ExamineGrid(grid);
+    // The mesher's own copy of the samples, in huge pages: the caller's rows lie in small pages,
+    // and the scans late in a run touch a few samples on each of many rows far apart.
+    const detail::THugeVector<float> cells(grid.Cells, grid.Cells + grid.CellCount());
+    const TElevationGridView copy{cells.data(), grid.Width, grid.Height, grid.VoidLimit};
+    const detail::TGridFacts facts = detail::ExamineGrid(copy);
 
     // Strips side by side, one per thread, each at least 64 columns wide; small counts are not
     // worth the threads (and are met exactly by the single mesh).
@@ -154,7 +159,7 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
     for (int32_t i = 0; i < count; ++i) {
         const int32_t x0 = int32_t(int64_t(grid.Width - 1) * i / count);
         const int32_t x1 = int32_t(int64_t(grid.Width - 1) * (i + 1) / count);
-        strips.push_back(std::make_unique<detail::TGreedyMesher>(grid, facts, x0, x1, i > 0, i + 1 < count, expected));
+        strips.push_back(std::make_unique<detail::TGreedyMesher>(copy, facts, x0, x1, i > 0, i + 1 < count, expected));
     }
 
     if (count > 1) {

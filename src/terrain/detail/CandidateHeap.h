@@ -4,6 +4,8 @@
 // single precision rounded up, so an entry is 8 bytes and never understates an error; four
 // children per entry halve the levels a sift crosses, each level's children in one cache line.
 
+#include "HugePageVector.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -116,8 +118,8 @@ private:
         Place(at, moving);
     }
 
-    std::vector<TEntry> Entries_;
-    std::vector<int32_t> Position_; // per triangle: index in Entries_, -1 when out
+    THugeVector<TEntry> Entries_;
+    THugeVector<int32_t> Position_; // per triangle: index in Entries_, -1 when out
 };
 
 } // namespace kv::detail

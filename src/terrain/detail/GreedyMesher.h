@@ -86,7 +86,7 @@ private:
         uint32_t Stamp = 0; // the insertion that last scanned it
         bool Kept = false;  // every sample it covers holds data
     };
-    std::vector<TTriangleState> State_; // per triangle
+    THugeVector<TTriangleState> State_; // per triangle
     uint32_t Insertion_ = 0;
     int64_t Kept_ = 0;
     std::vector<int32_t> Changed_;

@@ -6,6 +6,7 @@
 // property is restored by flipping edges; triangles are rewritten in place, never freed, so an
 // insertion adds two triangles (one when it splits an outer edge).
 
+#include "HugePageVector.h"
 #include "TriangleRaster.h"
 
 #include <cstdint>
@@ -48,9 +49,9 @@ private:
     void Legalize(std::vector<int32_t>& changed);
     bool InCircle(TPoint a, TPoint b, TPoint c, TPoint d) const;
 
-    std::vector<TPoint> Points_;
-    std::vector<int32_t> Corners_;
-    std::vector<int32_t> Twins_;
+    THugeVector<TPoint> Points_;
+    THugeVector<int32_t> Corners_;
+    THugeVector<int32_t> Twins_;
     std::vector<int32_t> Pending_; // half-edges to check
 };
 
