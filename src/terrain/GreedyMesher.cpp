@@ -38,7 +38,6 @@ TGreedyMesher::TGreedyMesher(const TElevationGridView& grid, const TGridFacts& f
 {
     Mesh_.Reserve(expectedTriangles / 2 + 8, expectedTriangles + 8);
     Heap_.Reserve(expectedTriangles + 8);
-    State_.reserve(expectedTriangles + 8);
     const int32_t bottom = grid.Height - 1;
     if (westSeam) {
         WestSeam_ = x0;
@@ -51,14 +50,14 @@ TGreedyMesher::TGreedyMesher(const TElevationGridView& grid, const TGridFacts& f
         EastSeamHas_.front() = EastSeamHas_.back() = 1;
     }
     Mesh_.StartQuad({x0, 0}, {x1, 0}, {x1, bottom}, {x0, bottom});
-    State_.resize(Mesh_.TriangleCount());
+    Heap_.Resize(Mesh_.TriangleCount());
     for (int32_t t = 0; t < int32_t(Mesh_.TriangleCount()); ++t)
         Scan(t);
 }
 
 void TGreedyMesher::SetCandidate(int32_t t, double key, TPoint p, bool kept)
 {
-    TTriangleState& state = State_[size_t(t)];
+    TTriangleState& state = Heap_.State(t);
     state.Candidate = p;
     if (key > 0)
         Heap_.Set(t, key);
@@ -161,7 +160,7 @@ void TGreedyMesher::ScanMixed(int32_t t, TPoint a, TPoint b, TPoint c)
 void TGreedyMesher::InsertWorst()
 {
     const int32_t t = Heap_.Top().Triangle;
-    const TPoint p = State_[size_t(t)].Candidate;
+    const TPoint p = Heap_.State(t).Candidate;
     if (OnSeam(p))
         Outbox_.push_back(p);
     // The next insertion most likely splits the runner-up: its samples and its neighbours' corners
@@ -210,12 +209,11 @@ void TGreedyMesher::InsertAt(TPoint p, int32_t t)
     Mesh_.Insert(point, t, Changed_);
     LastTriangle_ = t;
     ++Insertion_;
-    if (State_.size() < Mesh_.TriangleCount())
-        State_.resize(Mesh_.TriangleCount());
+    Heap_.Resize(Mesh_.TriangleCount());
     Unique_.clear();
     for (const int32_t changed : Changed_)
-        if (State_[size_t(changed)].Stamp != Insertion_) {
-            State_[size_t(changed)].Stamp = Insertion_;
+        if (TTriangleState& state = Heap_.State(changed); state.Stamp != (Insertion_ & 0x7fffffffu)) {
+            state.Stamp = Insertion_ & 0x7fffffffu;
             Unique_.push_back(changed);
         }
     // The samples of a small triangle lie on a few rows far apart in memory: asking for all of
