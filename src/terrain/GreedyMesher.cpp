@@ -69,9 +69,9 @@ void TGreedyMesher::SetCandidate(int32_t t, double key, TPoint p, bool kept)
 
 void TGreedyMesher::Scan(int32_t t)
 {
-    const TPoint a = Mesh_.Point(Mesh_.Corner(3 * t));
-    const TPoint b = Mesh_.Point(Mesh_.Corner(3 * t + 1));
-    const TPoint c = Mesh_.Point(Mesh_.Corner(3 * t + 2));
+    const TPoint a = Mesh_.CornerPoint(3 * t);
+    const TPoint b = Mesh_.CornerPoint(3 * t + 1);
+    const TPoint c = Mesh_.CornerPoint(3 * t + 2);
     if (!Facts_.HasVoids) {
         ScanData(t, a, b, c);
         return;
@@ -188,7 +188,7 @@ int32_t TGreedyMesher::Locate(TPoint p) const
     for (;;) {
         int32_t across = -1;
         for (int32_t e = 3 * t; e < 3 * t + 3 && across < 0; ++e)
-            if (Orient(Mesh_.Point(Mesh_.Corner(e)), Mesh_.Point(Mesh_.Corner(THalfEdgeTriangulation::Next(e))), p) < 0) {
+            if (Orient(Mesh_.CornerPoint(e), Mesh_.CornerPoint(THalfEdgeTriangulation::Next(e)), p) < 0) {
                 across = Mesh_.Twin(e);
                 assert(across >= 0); // the point lies within the rectangle
             }
@@ -226,9 +226,9 @@ void TGreedyMesher::InsertAt(TPoint p, int32_t t)
 
 void TGreedyMesher::Prefetch(int32_t t) const
 {
-    const TPoint a = Mesh_.Point(Mesh_.Corner(3 * t));
-    const TPoint b = Mesh_.Point(Mesh_.Corner(3 * t + 1));
-    const TPoint c = Mesh_.Point(Mesh_.Corner(3 * t + 2));
+    const TPoint a = Mesh_.CornerPoint(3 * t);
+    const TPoint b = Mesh_.CornerPoint(3 * t + 1);
+    const TPoint c = Mesh_.CornerPoint(3 * t + 2);
     const int32_t y0 = std::min({a.Y, b.Y, c.Y}), y1 = std::max({a.Y, b.Y, c.Y});
     const int32_t x0 = std::min({a.X, b.X, c.X}), x1 = std::max({a.X, b.X, c.X});
     if (y1 - y0 > 64 || x1 - x0 > 64)
