@@ -1,7 +1,8 @@
 #include "terrain/AdaptiveMesh.h"
 
 #include "GreedyMesher.h"
-#include "HugePageVector.h"
+#include "GridCopy.h"
+#include "platform/HugePages.h"
 #include "platform/KVError.h"
 
 #include <algorithm>
@@ -142,18 +143,16 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
     TAdaptiveMesh mesh;
     if (grid.Width < 2 || grid.Height < 2)
         return mesh;
-    // The mesher's own copy of the samples, in huge pages: the caller's rows lie in small pages,
-    // and the scans late in a run touch a few samples on each of many rows far apart.
-    const detail::THugeVector<float> cells(grid.Cells, grid.Cells + grid.CellCount());
-    const TElevationGridView copy{cells.data(), grid.Width, grid.Height, grid.VoidLimit};
-    const detail::TGridFacts facts = detail::ExamineGrid(copy);
-
     // Strips side by side, one per thread, each at least 64 columns wide; small counts are not
     // worth the threads (and are met exactly by the single mesh).
-    int32_t count = limits.Threads > 0 ? limits.Threads : int32_t(std::min(2u, std::max(1u, std::thread::hardware_concurrency())));
+    const int32_t cores = int32_t(std::min(2u, std::max(1u, std::thread::hardware_concurrency())));
+    int32_t count = limits.Threads > 0 ? limits.Threads : cores;
     count = std::clamp(std::min(count, (grid.Width - 1) / 64), 1, 8);
     if (limits.MaxTriangles > 0 && limits.MaxTriangles < 20000)
         count = 1;
+    const detail::TGridCopy copied = detail::CopyGrid(grid, std::min(limits.Threads > 0 ? limits.Threads : cores, cores));
+    const TElevationGridView& copy = copied.View;
+    const detail::TGridFacts& facts = copied.Facts;
     const size_t expected = limits.MaxTriangles > 0 ? size_t(limits.MaxTriangles) / size_t(count) + 1024 : 1024;
     std::vector<std::unique_ptr<detail::TGreedyMesher>> strips;
     for (int32_t i = 0; i < count; ++i) {
@@ -207,7 +206,9 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
         points += strip->PointCount();
     mesh.Vertices.reserve(points);
     mesh.Triangles.reserve(size_t(Kept(strips)) * 3);
-    Collect(grid, strips, mesh);
+    PreferHugePages(mesh.Vertices.data(), mesh.Vertices.capacity() * sizeof(TGridVertex));
+    PreferHugePages(mesh.Triangles.data(), mesh.Triangles.capacity() * sizeof(uint32_t));
+    Collect(copy, strips, mesh);
     return mesh;
 }
 

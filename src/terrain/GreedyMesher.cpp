@@ -10,28 +10,6 @@
 
 namespace kv::detail {
 
-TGridFacts ExamineGrid(const TElevationGridView& grid)
-{
-    TGridFacts facts;
-    float largest = 1.0f;
-    float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
-    const size_t count = size_t(grid.CellCount());
-    for (size_t i = 0; i < count; ++i) {
-        const float value = grid.Cells[i];
-        if (grid.IsVoid(value))
-            facts.HasVoids = true;
-        else {
-            largest = std::max(largest, std::fabs(value));
-            lowest = std::min(lowest, value);
-            highest = std::max(highest, value);
-        }
-    }
-    facts.Negligible = double(largest) * 0x1p-30;
-    facts.FloatMargin = double(largest) * 0x1p-20;
-    facts.Relief = highest >= lowest ? double(highest) - double(lowest) : 0.0;
-    return facts;
-}
-
 TGreedyMesher::TGreedyMesher(const TElevationGridView& grid, const TGridFacts& facts, int32_t x0, int32_t x1,
                              bool westSeam, bool eastSeam, size_t expectedTriangles)
     : Grid_(grid), Facts_(facts), EastColumn_(x1)

@@ -10,6 +10,7 @@
 
 #include "terrain/ElevationGrid.h"
 #include "CandidateHeap.h"
+#include "GridCopy.h"
 #include "HalfEdgeTriangulation.h"
 
 #include <cstdint>
@@ -18,16 +19,6 @@
 
 namespace kv::detail {
 
-struct TGridFacts {
-    bool HasVoids = false;
-    // Errors at or below this are rounding, not shape: the plane's arithmetic on the largest
-    // height, far below a float sample's own resolution.
-    double Negligible = 0.0;
-    // More than the single-precision scan can be off by (a few float steps of the largest height).
-    double FloatMargin = 0.0;
-    double Relief = 0.0; // highest less lowest sample with data
-};
-TGridFacts ExamineGrid(const TElevationGridView& grid);
 
 class TGreedyMesher {
 public:

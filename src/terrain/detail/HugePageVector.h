@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kv::detail {
@@ -45,6 +47,18 @@ struct THugePageAllocator {
             std::allocator<T>().deallocate(block, n);
         else
             std::free(block);
+    }
+    // resize() leaves plain values uninitialised (they are all written before they are read):
+    // zeroing a copy's block first would be a second pass over it.
+    template <class U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... TArgs>
+    void construct(U* at, TArgs&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<TArgs>(args)...);
     }
     template <class U>
     bool operator==(const THugePageAllocator<U>&) const noexcept
