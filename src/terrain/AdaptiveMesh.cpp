@@ -1,7 +1,7 @@
 #include "terrain/AdaptiveMesh.h"
 
 #include "GreedyMesher.h"
-#include "GridCopy.h"
+#include "MesherGrid.h"
 #include "platform/HugePages.h"
 #include "platform/KVError.h"
 
@@ -150,15 +150,13 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
     count = std::clamp(std::min(count, (grid.Width - 1) / 64), 1, 8);
     if (limits.MaxTriangles > 0 && limits.MaxTriangles < 20000)
         count = 1;
-    const detail::TGridCopy copied = detail::CopyGrid(grid, std::min(limits.Threads > 0 ? limits.Threads : cores, cores));
-    const TElevationGridView& copy = copied.View;
-    const detail::TGridFacts& facts = copied.Facts;
+    const detail::TGridFacts facts = detail::PrepareGrid(grid, std::min(limits.Threads > 0 ? limits.Threads : cores, cores));
     const size_t expected = limits.MaxTriangles > 0 ? size_t(limits.MaxTriangles) / size_t(count) + 1024 : 1024;
     std::vector<std::unique_ptr<detail::TGreedyMesher>> strips;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t x0 = int32_t(int64_t(grid.Width - 1) * i / count);
         const int32_t x1 = int32_t(int64_t(grid.Width - 1) * (i + 1) / count);
-        strips.push_back(std::make_unique<detail::TGreedyMesher>(copy, facts, x0, x1, i > 0, i + 1 < count, expected));
+        strips.push_back(std::make_unique<detail::TGreedyMesher>(grid, facts, x0, x1, i > 0, i + 1 < count, expected));
     }
 
     if (count > 1) {
@@ -208,7 +206,7 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
     mesh.Triangles.reserve(size_t(Kept(strips)) * 3);
     PreferHugePages(mesh.Vertices.data(), mesh.Vertices.capacity() * sizeof(TGridVertex));
     PreferHugePages(mesh.Triangles.data(), mesh.Triangles.capacity() * sizeof(uint32_t));
-    Collect(copy, strips, mesh);
+    Collect(grid, strips, mesh);
     return mesh;
 }
 

@@ -10,7 +10,7 @@
 
 #include "terrain/ElevationGrid.h"
 #include "CandidateHeap.h"
-#include "GridCopy.h"
+#include "MesherGrid.h"
 #include "HalfEdgeTriangulation.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-// Vectors for the mesher's large arrays (the grid's copy, triangles, heap), backed by huge pages
+// Vectors for the mesher's large arrays (triangles, heap), backed by huge pages
 // where the system offers them. The mesher reads them at random: with 4 KB pages nearly every
 // access late in a run also misses the address translation cache, which on a virtual machine costs
 // as much again as the miss itself. Blocks under 4 MB come from the ordinary allocator.
@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace kv::detail {
@@ -47,18 +45,6 @@ struct THugePageAllocator {
             std::allocator<T>().deallocate(block, n);
         else
             std::free(block);
-    }
-    // resize() leaves plain values uninitialised (they are all written before they are read):
-    // zeroing a copy's block first would be a second pass over it.
-    template <class U>
-    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
-    {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <class U, class... TArgs>
-    void construct(U* at, TArgs&&... args)
-    {
-        ::new (static_cast<void*>(at)) U(std::forward<TArgs>(args)...);
     }
     template <class U>
     bool operator==(const THugePageAllocator<U>&) const noexcept

@@ -1,4 +1,4 @@
-#include "GridCopy.h"
+#include "MesherGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,13 @@
 #include <emmintrin.h>
 #include <limits>
 #include <thread>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25 // Linux 6.1; older kernels refuse it
+#endif
+#endif
 
 namespace kv::detail {
 
@@ -28,17 +35,29 @@ struct TTally {
     }
 };
 
-// Copies count samples and tallies them, four at a time without branches (a void is NaN or at or
-// below the limit; "greater than the limit" is false for both).
-TTally CopyRun(const float* from, float* to, size_t count, float voidLimit)
+// Moves the whole huge pages inside the block to huge pages, synchronously (the edges stay small).
+void CollapseToHugePages([[maybe_unused]] const void* data, [[maybe_unused]] size_t bytes)
 {
+#if defined(__linux__)
+    constexpr uintptr_t hugePage = uintptr_t{2} << 20;
+    const auto start = (reinterpret_cast<uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(hugePage - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_COLLAPSE); // advice: a refusal changes nothing
+#endif
+}
+
+// Moves a run of samples to huge pages and tallies it, four samples at a time without branches
+// (a void is NaN or at or below the limit; "greater than the limit" is false for both).
+TTally PrepareRun(const float* from, size_t count, float voidLimit)
+{
+    CollapseToHugePages(from, count * sizeof(float));
     const __m128 limit = _mm_set1_ps(voidLimit), sign = _mm_set1_ps(-0.0f);
     const __m128 high = _mm_set1_ps(std::numeric_limits<float>::infinity()), low = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     __m128 voids = _mm_setzero_ps(), largest = _mm_set1_ps(1.0f), lowest = high, highest = low;
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128 value = _mm_loadu_ps(from + i);
-        _mm_storeu_ps(to + i, value);
         const __m128 data = _mm_cmpgt_ps(value, limit);
         voids = _mm_or_ps(voids, _mm_cmpngt_ps(value, limit));
         largest = _mm_max_ps(largest, _mm_and_ps(data, _mm_andnot_ps(sign, value)));
@@ -61,7 +80,6 @@ TTally CopyRun(const float* from, float* to, size_t count, float voidLimit)
     }
     for (; i < count; ++i) {
         const float value = from[i];
-        to[i] = value;
         if (!(value > voidLimit)) {
             tally.Voids = true;
         } else {
@@ -75,29 +93,27 @@ TTally CopyRun(const float* from, float* to, size_t count, float voidLimit)
 
 } // namespace
 
-TGridCopy CopyGrid(const TElevationGridView& grid, int32_t threads)
+TGridFacts PrepareGrid(const TElevationGridView& grid, int32_t threads)
 {
-    TGridCopy copy;
     const auto count = size_t(grid.CellCount());
-    copy.Cells.resize(count); // not zeroed first: the allocator leaves floats uninitialised
-    copy.View = {copy.Cells.data(), grid.Width, grid.Height, grid.VoidLimit};
     TTally tally;
     if (threads >= 2 && count >= (size_t{1} << 22)) {
-        // Halves on two threads: page faults and reads of the two halves overlap.
+        // Halves on two threads (the kernel's page copies too).
         const size_t half = count / 2;
         TTally second;
-        std::thread other([&] { second = CopyRun(grid.Cells + half, copy.Cells.data() + half, count - half, grid.VoidLimit); });
-        tally = CopyRun(grid.Cells, copy.Cells.data(), half, grid.VoidLimit);
+        std::thread other([&] { second = PrepareRun(grid.Cells + half, count - half, grid.VoidLimit); });
+        tally = PrepareRun(grid.Cells, half, grid.VoidLimit);
         other.join();
         tally.Add(second);
     } else {
-        tally = CopyRun(grid.Cells, copy.Cells.data(), count, grid.VoidLimit);
+        tally = PrepareRun(grid.Cells, count, grid.VoidLimit);
     }
-    copy.Facts.HasVoids = tally.Voids;
-    copy.Facts.Negligible = double(tally.Largest) * 0x1p-30;
-    copy.Facts.FloatMargin = double(tally.Largest) * 0x1p-20;
-    copy.Facts.Relief = tally.Highest >= tally.Lowest ? double(tally.Highest) - double(tally.Lowest) : 0.0;
-    return copy;
+    TGridFacts facts;
+    facts.HasVoids = tally.Voids;
+    facts.Negligible = double(tally.Largest) * 0x1p-30;
+    facts.FloatMargin = double(tally.Largest) * 0x1p-20;
+    facts.Relief = tally.Highest >= tally.Lowest ? double(tally.Highest) - double(tally.Lowest) : 0.0;
+    return facts;
 }
 
 } // namespace kv::detail
