@@ -48,7 +48,7 @@ void Collect(const TElevationGridView& grid, const std::vector<std::unique_ptr<d
                     number[size_t(p)] = seamVertex[size_t(at.Y)];
                 } else {
                     number[size_t(p)] = int32_t(mesh.Vertices.size());
-                    mesh.Vertices.push_back({at.X, at.Y, grid.At(at.X, at.Y)});
+                    mesh.Vertices.push_back({at.X, at.Y, 0.0f}); // height below
                 }
             }
             return uint32_t(number[size_t(p)]);
@@ -63,6 +63,15 @@ void Collect(const TElevationGridView& grid, const std::vector<std::unique_ptr<d
         for (int32_t p = 0; p < int32_t(strip->PointCount()); ++p)
             if (number[size_t(p)] >= 0 && strip->Point(p).X == westColumn)
                 seamVertex[size_t(strip->Point(p).Y)] = number[size_t(p)];
+    }
+    // The heights lie scattered over the grid: asking for a few dozen ahead lets the reads overlap
+    // instead of waiting for each in turn.
+    constexpr size_t ahead = 32;
+    const size_t count = mesh.Vertices.size();
+    for (size_t v = 0; v < count; ++v) {
+        if (v + ahead < count)
+            __builtin_prefetch(&grid.Cells[size_t(mesh.Vertices[v + ahead].Y) * size_t(grid.Width) + size_t(mesh.Vertices[v + ahead].X)]);
+        mesh.Vertices[v].Z = grid.At(mesh.Vertices[v].X, mesh.Vertices[v].Y);
     }
 }
 
