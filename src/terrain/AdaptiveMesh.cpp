@@ -2,6 +2,7 @@
 
 #include "GreedyMesher.h"
 #include "MesherGrid.h"
+#include "StripSeams.h"
 #include "platform/HugePages.h"
 #include "platform/KVError.h"
 
@@ -160,12 +161,14 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
     if (limits.MaxTriangles > 0 && limits.MaxTriangles < 20000)
         count = 1;
     const detail::TGridFacts facts = detail::PrepareGrid(grid, std::min(limits.Threads > 0 ? limits.Threads : cores, cores));
-    const size_t expected = limits.MaxTriangles > 0 ? size_t(limits.MaxTriangles) / size_t(count) + 1024 : 1024;
+    // Seams where they split the foretold work evenly; room for each strip's foretold part.
+    const detail::TStripPlan plan = detail::PlanStrips(grid, limits, count, 64);
     std::vector<std::unique_ptr<detail::TGreedyMesher>> strips;
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t x0 = int32_t(int64_t(grid.Width - 1) * i / count);
-        const int32_t x1 = int32_t(int64_t(grid.Width - 1) * (i + 1) / count);
-        strips.push_back(std::make_unique<detail::TGreedyMesher>(grid, facts, x0, x1, i > 0, i + 1 < count, expected));
+        const size_t expected =
+            limits.MaxTriangles > 0 ? size_t(double(limits.MaxTriangles) * plan.Shares[size_t(i)] * 1.1) + 1024 : 1024;
+        strips.push_back(std::make_unique<detail::TGreedyMesher>(grid, facts, plan.Columns[size_t(i)],
+                                                                 plan.Columns[size_t(i) + 1], i > 0, i + 1 < count, expected));
     }
 
     if (count > 1) {
