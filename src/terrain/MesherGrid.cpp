@@ -35,7 +35,8 @@ struct TTally {
     }
 };
 
-// Moves the whole huge pages inside the block to huge pages, synchronously (the edges stay small).
+// Backs the block with huge pages, synchronously, wherever a whole 2 MB page fits inside it (its
+// ends stay in small pages).
 void CollapseToHugePages([[maybe_unused]] const void* data, [[maybe_unused]] size_t bytes)
 {
 #if defined(__linux__)
