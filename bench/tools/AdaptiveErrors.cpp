@@ -7,6 +7,7 @@
 //   AdaptiveErrors measure GRID.f32 W H MESH.bin     max and RMS of another tool's mesh
 // MESH.bin: uint32 vertex count V, uint32 triangle count T, V x (uint32 x, uint32 y), T x 3 uint32.
 #include "dem/DEMLoader.h"
+#include "platform/HugePages.h"
 #include "platform/KVError.h"
 #include "support/SyntheticTerrain.h"
 #include "terrain/AdaptiveMesh.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,11 +32,15 @@ void Save(const std::string& path, const std::vector<float>& cells)
         throw kv::EKorvelaError("cannot write " + path);
 }
 
-std::vector<float> Load(const std::string& path, int32_t width, int32_t height)
+// The samples straight into an unfilled block in huge pages: a zeroed vector would be one pass
+// (and, in small pages, thousands of page faults) more before the read.
+std::unique_ptr<float[]> Load(const std::string& path, int32_t width, int32_t height)
 {
-    std::vector<float> cells(size_t(width) * size_t(height));
+    const size_t count = size_t(width) * size_t(height);
+    std::unique_ptr<float[]> cells(new float[count]);
+    kv::PreferHugePages(cells.get(), count * sizeof(float));
     std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(cells.data()), std::streamsize(cells.size() * sizeof(float)));
+    in.read(reinterpret_cast<char*>(cells.get()), std::streamsize(count * sizeof(float)));
     if (!in)
         throw kv::EKorvelaError("cannot read " + std::to_string(width) + " x " + std::to_string(height) +
                                 " floats from " + path);
@@ -66,8 +72,8 @@ int Run(int argc, char** argv)
     }
     if ((command == "mesh" || command == "measure") && argc >= 6) {
         const int32_t width = std::atoi(argv[3]), height = std::atoi(argv[4]);
-        const std::vector<float> cells = Load(argv[2], width, height);
-        const kv::TElevationGridView grid{cells.data(), width, height};
+        const std::unique_ptr<float[]> cells = Load(argv[2], width, height);
+        const kv::TElevationGridView grid{cells.get(), width, height};
         if (command == "measure") {
             std::ifstream in(argv[5], std::ios::binary);
             uint32_t counts[2] = {0, 0};

@@ -1,6 +1,9 @@
 #include "terrain/AdaptiveMesh.h"
 
 #include "GreedyMesher.h"
+#include "MesherGrid.h"
+#include "StripSeams.h"
+#include "platform/HugePages.h"
 #include "platform/KVError.h"
 
 #include <algorithm>
@@ -46,7 +49,7 @@ void Collect(const TElevationGridView& grid, const std::vector<std::unique_ptr<d
                     number[size_t(p)] = seamVertex[size_t(at.Y)];
                 } else {
                     number[size_t(p)] = int32_t(mesh.Vertices.size());
-                    mesh.Vertices.push_back({at.X, at.Y, grid.At(at.X, at.Y)});
+                    mesh.Vertices.push_back({at.X, at.Y, 0.0f}); // height below
                 }
             }
             return uint32_t(number[size_t(p)]);
@@ -61,6 +64,15 @@ void Collect(const TElevationGridView& grid, const std::vector<std::unique_ptr<d
         for (int32_t p = 0; p < int32_t(strip->PointCount()); ++p)
             if (number[size_t(p)] >= 0 && strip->Point(p).X == westColumn)
                 seamVertex[size_t(strip->Point(p).Y)] = number[size_t(p)];
+    }
+    // The heights lie scattered over the grid: asking for a few dozen ahead lets the reads overlap
+    // instead of waiting for each in turn.
+    constexpr size_t ahead = 32;
+    const size_t count = mesh.Vertices.size();
+    for (size_t v = 0; v < count; ++v) {
+        if (v + ahead < count)
+            __builtin_prefetch(&grid.Cells[size_t(mesh.Vertices[v + ahead].Y) * size_t(grid.Width) + size_t(mesh.Vertices[v + ahead].X)]);
+        mesh.Vertices[v].Z = grid.At(mesh.Vertices[v].X, mesh.Vertices[v].Y);
     }
 }
 
@@ -141,20 +153,22 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
     TAdaptiveMesh mesh;
     if (grid.Width < 2 || grid.Height < 2)
         return mesh;
-    const detail::TGridFacts facts = detail::ExamineGrid(grid);
-
     // Strips side by side, one per thread, each at least 64 columns wide; small counts are not
     // worth the threads (and are met exactly by the single mesh).
-    int32_t count = limits.Threads > 0 ? limits.Threads : int32_t(std::min(2u, std::max(1u, std::thread::hardware_concurrency())));
+    const int32_t cores = int32_t(std::min(2u, std::max(1u, std::thread::hardware_concurrency())));
+    int32_t count = limits.Threads > 0 ? limits.Threads : cores;
     count = std::clamp(std::min(count, (grid.Width - 1) / 64), 1, 8);
     if (limits.MaxTriangles > 0 && limits.MaxTriangles < 20000)
         count = 1;
-    const size_t expected = limits.MaxTriangles > 0 ? size_t(limits.MaxTriangles) / size_t(count) + 1024 : 1024;
+    const detail::TGridFacts facts = detail::PrepareGrid(grid, std::min(limits.Threads > 0 ? limits.Threads : cores, cores));
+    // Seams where they split the foretold work evenly; room for each strip's foretold part.
+    const detail::TStripPlan plan = detail::PlanStrips(grid, limits, count, 64);
     std::vector<std::unique_ptr<detail::TGreedyMesher>> strips;
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t x0 = int32_t(int64_t(grid.Width - 1) * i / count);
-        const int32_t x1 = int32_t(int64_t(grid.Width - 1) * (i + 1) / count);
-        strips.push_back(std::make_unique<detail::TGreedyMesher>(grid, facts, x0, x1, i > 0, i + 1 < count, expected));
+        const size_t expected =
+            limits.MaxTriangles > 0 ? size_t(double(limits.MaxTriangles) * plan.Shares[size_t(i)] * 1.1) + 1024 : 1024;
+        strips.push_back(std::make_unique<detail::TGreedyMesher>(grid, facts, plan.Columns[size_t(i)],
+                                                                 plan.Columns[size_t(i) + 1], i > 0, i + 1 < count, expected));
     }
 
     if (count > 1) {
@@ -202,6 +216,8 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
         points += strip->PointCount();
     mesh.Vertices.reserve(points);
     mesh.Triangles.reserve(size_t(Kept(strips)) * 3);
+    PreferHugePages(mesh.Vertices.data(), mesh.Vertices.capacity() * sizeof(TGridVertex));
+    PreferHugePages(mesh.Triangles.data(), mesh.Triangles.capacity() * sizeof(uint32_t));
     Collect(grid, strips, mesh);
     return mesh;
 }

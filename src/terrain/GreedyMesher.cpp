@@ -10,35 +10,12 @@
 
 namespace kv::detail {
 
-TGridFacts ExamineGrid(const TElevationGridView& grid)
-{
-    TGridFacts facts;
-    float largest = 1.0f;
-    float lowest = std::numeric_limits<float>::infinity(), highest = -lowest;
-    const size_t count = size_t(grid.CellCount());
-    for (size_t i = 0; i < count; ++i) {
-        const float value = grid.Cells[i];
-        if (grid.IsVoid(value))
-            facts.HasVoids = true;
-        else {
-            largest = std::max(largest, std::fabs(value));
-            lowest = std::min(lowest, value);
-            highest = std::max(highest, value);
-        }
-    }
-    facts.Negligible = double(largest) * 0x1p-30;
-    facts.FloatMargin = double(largest) * 0x1p-20;
-    facts.Relief = highest >= lowest ? double(highest) - double(lowest) : 0.0;
-    return facts;
-}
-
 TGreedyMesher::TGreedyMesher(const TElevationGridView& grid, const TGridFacts& facts, int32_t x0, int32_t x1,
                              bool westSeam, bool eastSeam, size_t expectedTriangles)
     : Grid_(grid), Facts_(facts), EastColumn_(x1)
 {
     Mesh_.Reserve(expectedTriangles / 2 + 8, expectedTriangles + 8);
     Heap_.Reserve(expectedTriangles + 8);
-    State_.reserve(expectedTriangles + 8);
     const int32_t bottom = grid.Height - 1;
     if (westSeam) {
         WestSeam_ = x0;
@@ -51,14 +28,14 @@ TGreedyMesher::TGreedyMesher(const TElevationGridView& grid, const TGridFacts& f
         EastSeamHas_.front() = EastSeamHas_.back() = 1;
     }
     Mesh_.StartQuad({x0, 0}, {x1, 0}, {x1, bottom}, {x0, bottom});
-    State_.resize(Mesh_.TriangleCount());
+    Heap_.Resize(Mesh_.TriangleCount());
     for (int32_t t = 0; t < int32_t(Mesh_.TriangleCount()); ++t)
         Scan(t);
 }
 
 void TGreedyMesher::SetCandidate(int32_t t, double key, TPoint p, bool kept)
 {
-    TTriangleState& state = State_[size_t(t)];
+    TTriangleState& state = Heap_.State(t);
     state.Candidate = p;
     if (key > 0)
         Heap_.Set(t, key);
@@ -70,9 +47,9 @@ void TGreedyMesher::SetCandidate(int32_t t, double key, TPoint p, bool kept)
 
 void TGreedyMesher::Scan(int32_t t)
 {
-    const TPoint a = Mesh_.Point(Mesh_.Corner(3 * t));
-    const TPoint b = Mesh_.Point(Mesh_.Corner(3 * t + 1));
-    const TPoint c = Mesh_.Point(Mesh_.Corner(3 * t + 2));
+    const TPoint a = Mesh_.CornerPoint(3 * t);
+    const TPoint b = Mesh_.CornerPoint(3 * t + 1);
+    const TPoint c = Mesh_.CornerPoint(3 * t + 2);
     if (!Facts_.HasVoids) {
         ScanData(t, a, b, c);
         return;
@@ -161,7 +138,7 @@ void TGreedyMesher::ScanMixed(int32_t t, TPoint a, TPoint b, TPoint c)
 void TGreedyMesher::InsertWorst()
 {
     const int32_t t = Heap_.Top().Triangle;
-    const TPoint p = State_[size_t(t)].Candidate;
+    const TPoint p = Heap_.State(t).Candidate;
     if (OnSeam(p))
         Outbox_.push_back(p);
     // The next insertion most likely splits the runner-up: its samples and its neighbours' corners
@@ -189,7 +166,7 @@ int32_t TGreedyMesher::Locate(TPoint p) const
     for (;;) {
         int32_t across = -1;
         for (int32_t e = 3 * t; e < 3 * t + 3 && across < 0; ++e)
-            if (Orient(Mesh_.Point(Mesh_.Corner(e)), Mesh_.Point(Mesh_.Corner(THalfEdgeTriangulation::Next(e))), p) < 0) {
+            if (Orient(Mesh_.CornerPoint(e), Mesh_.CornerPoint(THalfEdgeTriangulation::Next(e)), p) < 0) {
                 across = Mesh_.Twin(e);
                 assert(across >= 0); // the point lies within the rectangle
             }
@@ -210,12 +187,11 @@ void TGreedyMesher::InsertAt(TPoint p, int32_t t)
     Mesh_.Insert(point, t, Changed_);
     LastTriangle_ = t;
     ++Insertion_;
-    if (State_.size() < Mesh_.TriangleCount())
-        State_.resize(Mesh_.TriangleCount());
+    Heap_.Resize(Mesh_.TriangleCount());
     Unique_.clear();
     for (const int32_t changed : Changed_)
-        if (State_[size_t(changed)].Stamp != Insertion_) {
-            State_[size_t(changed)].Stamp = Insertion_;
+        if (TTriangleState& state = Heap_.State(changed); state.Stamp != (Insertion_ & 0x7fffffffu)) {
+            state.Stamp = Insertion_ & 0x7fffffffu;
             Unique_.push_back(changed);
         }
     // The samples of a small triangle lie on a few rows far apart in memory: asking for all of
@@ -228,9 +204,9 @@ void TGreedyMesher::InsertAt(TPoint p, int32_t t)
 
 void TGreedyMesher::Prefetch(int32_t t) const
 {
-    const TPoint a = Mesh_.Point(Mesh_.Corner(3 * t));
-    const TPoint b = Mesh_.Point(Mesh_.Corner(3 * t + 1));
-    const TPoint c = Mesh_.Point(Mesh_.Corner(3 * t + 2));
+    const TPoint a = Mesh_.CornerPoint(3 * t);
+    const TPoint b = Mesh_.CornerPoint(3 * t + 1);
+    const TPoint c = Mesh_.CornerPoint(3 * t + 2);
     const int32_t y0 = std::min({a.Y, b.Y, c.Y}), y1 = std::max({a.Y, b.Y, c.Y});
     const int32_t x0 = std::min({a.X, b.X, c.X}), x1 = std::max({a.X, b.X, c.X});
     if (y1 - y0 > 64 || x1 - x0 > 64)

@@ -12,8 +12,7 @@ __extension__ typedef __int128 TWide; // GCC's 128-bit integer, for exact determ
 void THalfEdgeTriangulation::Reserve(size_t points, size_t triangles)
 {
     Points_.reserve(points);
-    Corners_.reserve(3 * triangles);
-    Twins_.reserve(3 * triangles);
+    Half_.reserve(3 * triangles);
 }
 
 int32_t THalfEdgeTriangulation::AddPoint(TPoint p)
@@ -22,29 +21,27 @@ int32_t THalfEdgeTriangulation::AddPoint(TPoint p)
     return int32_t(Points_.size() - 1);
 }
 
-int32_t THalfEdgeTriangulation::NewTriangle(int32_t a, int32_t b, int32_t c)
+int32_t THalfEdgeTriangulation::NewTriangle(TCorner a, TCorner b, TCorner c)
 {
-    const auto t = int32_t(Corners_.size() / 3);
-    Corners_.insert(Corners_.end(), {a, b, c});
-    Twins_.insert(Twins_.end(), {-1, -1, -1});
+    const auto t = int32_t(Half_.size() / 3);
+    Half_.insert(Half_.end(), {{a.At, a.Number, -1}, {b.At, b.Number, -1}, {c.At, c.Number, -1}});
     return t;
 }
 
 void THalfEdgeTriangulation::Link(int32_t e, int32_t twin)
 {
-    Twins_[size_t(e)] = twin;
+    Half_[size_t(e)].Twin = twin;
     if (twin >= 0)
-        Twins_[size_t(twin)] = e;
+        Half_[size_t(twin)].Twin = e;
 }
 
 void THalfEdgeTriangulation::StartQuad(TPoint a, TPoint b, TPoint c, TPoint d)
 {
     Points_.clear();
-    Corners_.clear();
-    Twins_.clear();
+    Half_.clear();
     const int32_t pa = AddPoint(a), pb = AddPoint(b), pc = AddPoint(c), pd = AddPoint(d);
-    NewTriangle(pa, pb, pc); // half-edge 2 runs c -> a
-    NewTriangle(pa, pc, pd); // half-edge 3 runs a -> c
+    NewTriangle(PointCorner(pa), PointCorner(pb), PointCorner(pc)); // half-edge 2 runs c -> a
+    NewTriangle(PointCorner(pa), PointCorner(pc), PointCorner(pd)); // half-edge 3 runs a -> c
     Link(2, 3);
 }
 
@@ -53,7 +50,7 @@ void THalfEdgeTriangulation::Insert(int32_t point, int32_t t, std::vector<int32_
     const TPoint p = Points_[size_t(point)];
     for (int32_t k = 0; k < 3; ++k) {
         const int32_t e = 3 * t + k;
-        if (Orient(Points_[size_t(Corner(e))], Points_[size_t(Corner(Next(e)))], p) == 0) {
+        if (Orient(CornerPoint(e), CornerPoint(Next(e)), p) == 0) {
             SplitEdge(point, e, changed);
             Legalize(changed);
             return;
@@ -67,11 +64,11 @@ void THalfEdgeTriangulation::Insert(int32_t point, int32_t t, std::vector<int32_
 void THalfEdgeTriangulation::SplitInside(int32_t p, int32_t t, std::vector<int32_t>& changed)
 {
     const int32_t e0 = 3 * t, e1 = e0 + 1, e2 = e0 + 2;
-    const int32_t a = Corner(e0), b = Corner(e1), c = Corner(e2);
+    const TCorner a = CornerOf(e0), b = CornerOf(e1), c = CornerOf(e2), at = PointCorner(p);
     const int32_t o1 = Twin(e1), o2 = Twin(e2);
-    const int32_t t1 = NewTriangle(b, c, p);
-    const int32_t t2 = NewTriangle(c, a, p);
-    Corners_[size_t(e2)] = p; // t is now (a, b, p); its edge a -> b keeps its twin
+    const int32_t t1 = NewTriangle(b, c, at);
+    const int32_t t2 = NewTriangle(c, a, at);
+    SetCorner(e2, p); // t is now (a, b, p); its edge a -> b keeps its twin
     Link(3 * t1, o1);
     Link(3 * t2, o2);
     Link(e1, 3 * t1 + 2);     // b -> p against p -> b
@@ -87,27 +84,27 @@ void THalfEdgeTriangulation::SplitEdge(int32_t p, int32_t e, std::vector<int32_t
 {
     const int32_t t = e / 3;
     const int32_t n = Next(e), pr = Prev(e);
-    const int32_t a = Corner(e), b = Corner(n), c = Corner(pr);
+    const TCorner a = CornerOf(e), b = CornerOf(n), c = CornerOf(pr), at = PointCorner(p);
     const int32_t o = Twin(e), oN = Twin(n);
     // t -> (a, p, c) at its own positions e, n, pr: e runs a -> p, n runs p -> c, pr keeps c -> a.
-    Corners_[size_t(n)] = p;
-    const int32_t t1 = NewTriangle(p, b, c);
+    const int32_t t1 = NewTriangle(at, b, c);
+    SetCorner(n, p);
     Link(3 * t1 + 1, oN);
     Link(3 * t1 + 2, n); // c -> p against p -> c
     changed.insert(changed.end(), {t, t1});
     Pending_.insert(Pending_.end(), {pr, 3 * t1 + 1});
     if (o < 0) {
-        Twins_[size_t(e)] = -1;
-        Twins_[size_t(3 * t1)] = -1;
+        Half_[size_t(e)].Twin = -1;
+        Half_[size_t(3 * t1)].Twin = -1;
         return;
     }
     const int32_t u = o / 3;
     const int32_t oNext = Next(o), oPrev = Prev(o);
-    const int32_t d = Corner(oPrev);
+    const TCorner d = CornerOf(oPrev);
     const int32_t uN = Twin(oNext);
     // u -> (b, p, d): o runs b -> p, oNext p -> d, oPrev keeps d -> b.
-    Corners_[size_t(oNext)] = p;
-    const int32_t u1 = NewTriangle(p, a, d);
+    SetCorner(oNext, p);
+    const int32_t u1 = NewTriangle(at, a, d);
     Link(3 * u1 + 1, uN);
     Link(3 * u1 + 2, oNext); // d -> p against p -> d
     Link(3 * u1, e);         // p -> a against a -> p
@@ -146,22 +143,27 @@ void THalfEdgeTriangulation::Legalize(std::vector<int32_t>& changed)
             continue;
         const int32_t n = Next(e), pr = Prev(e);
         const int32_t oN = Next(o), oP = Prev(o);
-        const int32_t a = Corner(e), b = Corner(n), x = Corner(pr), y = Corner(oP);
-        if (!InCircle(Points_[size_t(a)], Points_[size_t(b)], Points_[size_t(x)], Points_[size_t(y)]))
+        const THalf he = Half_[size_t(e)], hn = Half_[size_t(n)], hpr = Half_[size_t(pr)];
+        const THalf hoN = Half_[size_t(oN)], hoP = Half_[size_t(oP)];
+        // e starts at a, n at b, pr at x; the twin o starts at b, oN at a, oP at y.
+        if (!InCircle(he.At, hn.At, hpr.At, hoP.At))
             continue;
         // (a, b, x) and (b, a, y) become (x, a, y) at e, n, pr and (y, b, x) at o, oN, oP.
-        const int32_t twinPr = Twin(pr), twinN = Twin(n), twinON = Twin(oN), twinOP = Twin(oP);
-        Corners_[size_t(e)] = x;
-        Corners_[size_t(n)] = a;
-        Corners_[size_t(pr)] = y;
-        Corners_[size_t(o)] = y;
-        Corners_[size_t(oN)] = b;
-        Corners_[size_t(oP)] = x;
-        Link(e, twinPr);  // x -> a
-        Link(n, twinON);  // a -> y
-        Link(pr, oP);     // y -> x against x -> y
-        Link(o, twinOP);  // y -> b
-        Link(oN, twinN);  // b -> x
+        Half_[size_t(e)] = {hpr.At, hpr.Corner, hpr.Twin};
+        Half_[size_t(n)] = {he.At, he.Corner, hoN.Twin};
+        Half_[size_t(pr)] = {hoP.At, hoP.Corner, oP};
+        Half_[size_t(o)] = {hoP.At, hoP.Corner, hoP.Twin};
+        Half_[size_t(oN)] = {hn.At, hn.Corner, hn.Twin};
+        Half_[size_t(oP)] = {hpr.At, hpr.Corner, pr};
+        // The outer twins point back at their new partners.
+        if (hpr.Twin >= 0)
+            Half_[size_t(hpr.Twin)].Twin = e; // x -> a
+        if (hoN.Twin >= 0)
+            Half_[size_t(hoN.Twin)].Twin = n; // a -> y
+        if (hoP.Twin >= 0)
+            Half_[size_t(hoP.Twin)].Twin = o; // y -> b
+        if (hn.Twin >= 0)
+            Half_[size_t(hn.Twin)].Twin = oN; // b -> x
         changed.insert(changed.end(), {e / 3, o / 3});
         // x is the new point of the insertion: only the edges across from it (a -> y and y -> b)
         // can have become illegal.

@@ -47,12 +47,18 @@ __attribute__((target("avx2,fma"))) float RowMaxAVX2(const float* values, int32_
         worst = _mm256_max_ps(worst, _mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_loadu_ps(values + i), line)));
         index = _mm256_add_ps(index, eight);
     }
-    alignas(32) float lanes[8];
-    _mm256_store_ps(lanes, worst);
-    float result = 0;
-    for (const float lane : lanes)
-        result = lane > result ? lane : result;
-    return Tail(values, i, count, start, step, result);
+    if (i < count) {
+        // The last one to seven samples in one masked step (lanes past the end read nothing and
+        // count nothing).
+        alignas(32) static constexpr int32_t window[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+        const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 8 - (count - i)));
+        const __m256 line = _mm256_fmadd_ps(d, index, s);
+        const __m256 error = _mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_maskload_ps(values + i, mask), line));
+        worst = _mm256_max_ps(worst, _mm256_and_ps(error, _mm256_castsi256_ps(mask)));
+    }
+    const __m128 half = _mm_max_ps(_mm256_castps256_ps128(worst), _mm256_extractf128_ps(worst, 1));
+    const __m128 quarter = _mm_max_ps(half, _mm_movehl_ps(half, half));
+    return _mm_cvtss_f32(_mm_max_ss(quarter, _mm_shuffle_ps(quarter, quarter, 1)));
 }
 
 using TRowMax = float (*)(const float*, int32_t, float, float);

@@ -218,6 +218,43 @@ TEST(AdaptiveMeshTest, StripsOnTwoThreadsMeetAndKeepTheLimits)
     }
 }
 
+// Strips split the work, not the width: with plains on one side of the grid and mountains on the
+// other, the seam lies among the mountains and each thread makes about half the triangles.
+TEST(AdaptiveMeshTest, StripsShareTheWorkNotTheWidth)
+{
+    const TGrid rough = Terrain(600, 480, 5);
+    const TGrid grid = GridOf(600, 480, [&](int32_t x, int32_t y) {
+        const float z = rough.Cells[size_t(y) * 600 + size_t(x)];
+        return z * std::clamp(float(x - 330) / 60.0f, 0.02f, 1.0f); // plains, a slope, mountains
+    });
+    const TAdaptiveMesh mesh = BuildAdaptiveMesh(grid.View(), {0.0, 30000, 2});
+    EXPECT_EQ(CheckSurface(mesh, grid), 2 * 599 * 479);
+    // The seam: the inner column no triangle reaches across (the easternmost, should the plains
+    // have another).
+    std::vector<int32_t> across(600, 0);
+    for (size_t t = 0; t < mesh.TriangleCount(); ++t) {
+        int32_t x0 = 600, x1 = -1;
+        for (int k = 0; k < 3; ++k) {
+            x0 = std::min(x0, mesh.Vertices[mesh.Triangles[3 * t + size_t(k)]].X);
+            x1 = std::max(x1, mesh.Vertices[mesh.Triangles[3 * t + size_t(k)]].X);
+        }
+        for (int32_t x = x0 + 1; x < x1; ++x)
+            ++across[size_t(x)];
+    }
+    int32_t seam = -1;
+    for (int32_t x = 598; x > 0 && seam < 0; --x)
+        if (across[size_t(x)] == 0)
+            seam = x;
+    ASSERT_GT(seam, 390) << "the seam is not among the mountains";
+    int64_t west = 0;
+    for (size_t t = 0; t < mesh.TriangleCount(); ++t)
+        west += mesh.Vertices[mesh.Triangles[3 * t]].X + mesh.Vertices[mesh.Triangles[3 * t + 1]].X +
+                    mesh.Vertices[mesh.Triangles[3 * t + 2]].X <
+                3 * seam;
+    const int64_t east = int64_t(mesh.TriangleCount()) - west;
+    EXPECT_LT(std::max(west, east), std::min(west, east) * 3 / 2) << west << " triangles west of the seam, " << east << " east";
+}
+
 // Voids: no triangle covers one, every sample the mesh covers keeps the limit, and a sample
 // with data is left out only next to a void.
 void CheckAroundVoids(const TGrid& grid, const TAdaptiveMesh& mesh, const TAdaptiveLimits& limits)

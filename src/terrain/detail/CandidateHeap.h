@@ -3,6 +3,10 @@
 // kept so that a rescanned triangle is moved or removed in place (log n, no search). Keys are
 // single precision rounded up, so an entry is 8 bytes and never understates an error; four
 // children per entry halve the levels a sift crosses, each level's children in one cache line.
+// The position is stored beside the caller's own state of the triangle (TState), which a rescan
+// has just touched: the lookup then finds its line in cache.
+
+#include "HugePageVector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +17,7 @@
 
 namespace kv::detail {
 
+template <class TState>
 class TCandidateHeap {
 public:
     struct TEntry {
@@ -23,8 +28,17 @@ public:
     void Reserve(size_t triangles)
     {
         Entries_.reserve(triangles);
-        Position_.reserve(triangles);
+        Slots_.reserve(triangles);
     }
+    // Room for triangles 0..count-1 (new ones out of the heap, with a default state).
+    void Resize(size_t count)
+    {
+        if (Slots_.size() < count)
+            Slots_.resize(count);
+    }
+    size_t Size() const { return Slots_.size(); }
+    TState& State(int32_t triangle) { return Slots_[size_t(triangle)].State; }
+    const TState& State(int32_t triangle) const { return Slots_[size_t(triangle)].State; }
     bool Empty() const { return Entries_.empty(); }
     const TEntry& Top() const { return Entries_.front(); }
     // The likely next top once the top's key falls: its largest child (-1 when it has none).
@@ -44,13 +58,11 @@ public:
         float key = float(exactKey);
         if (double(key) < exactKey)
             key = std::nextafter(key, std::numeric_limits<float>::infinity());
-        if (size_t(triangle) >= Position_.size())
-            Position_.resize(size_t(triangle) + 1, -1);
-        int32_t at = Position_[size_t(triangle)];
+        int32_t at = Slots_[size_t(triangle)].Position;
         if (at < 0) {
             at = int32_t(Entries_.size());
             Entries_.push_back({key, triangle});
-            Position_[size_t(triangle)] = at;
+            Slots_[size_t(triangle)].Position = at;
             Up(at);
             return;
         }
@@ -64,24 +76,24 @@ public:
 
     void Remove(int32_t triangle)
     {
-        if (size_t(triangle) >= Position_.size() || Position_[size_t(triangle)] < 0)
+        const int32_t at = Slots_[size_t(triangle)].Position;
+        if (at < 0)
             return;
-        const int32_t at = Position_[size_t(triangle)];
-        Position_[size_t(triangle)] = -1;
+        Slots_[size_t(triangle)].Position = -1;
         const TEntry last = Entries_.back();
         Entries_.pop_back();
         if (at == int32_t(Entries_.size()))
             return;
         Place(at, last);
         Up(at);
-        Down(Position_[size_t(last.Triangle)]);
+        Down(Slots_[size_t(last.Triangle)].Position);
     }
 
 private:
     void Place(int32_t at, TEntry entry)
     {
         Entries_[size_t(at)] = entry;
-        Position_[size_t(entry.Triangle)] = at;
+        Slots_[size_t(entry.Triangle)].Position = at;
     }
     void Up(int32_t at)
     {
@@ -116,8 +128,12 @@ private:
         Place(at, moving);
     }
 
-    std::vector<TEntry> Entries_;
-    std::vector<int32_t> Position_; // per triangle: index in Entries_, -1 when out
+    struct TSlot {
+        int32_t Position = -1; // index in Entries_, -1 when out
+        TState State;
+    };
+    THugeVector<TEntry> Entries_;
+    THugeVector<TSlot> Slots_; // per triangle
 };
 
 } // namespace kv::detail

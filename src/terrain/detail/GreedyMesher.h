@@ -10,6 +10,7 @@
 
 #include "terrain/ElevationGrid.h"
 #include "CandidateHeap.h"
+#include "MesherGrid.h"
 #include "HalfEdgeTriangulation.h"
 
 #include <cstdint>
@@ -18,16 +19,6 @@
 
 namespace kv::detail {
 
-struct TGridFacts {
-    bool HasVoids = false;
-    // Errors at or below this are rounding, not shape: the plane's arithmetic on the largest
-    // height, far below a float sample's own resolution.
-    double Negligible = 0.0;
-    // More than the single-precision scan can be off by (a few float steps of the largest height).
-    double FloatMargin = 0.0;
-    double Relief = 0.0; // highest less lowest sample with data
-};
-TGridFacts ExamineGrid(const TElevationGridView& grid);
 
 class TGreedyMesher {
 public:
@@ -52,7 +43,7 @@ public:
     void ForEachKeptTriangle(F&& f) const
     {
         for (int32_t t = 0; t < int32_t(Mesh_.TriangleCount()); ++t)
-            if (State_[size_t(t)].Kept)
+            if (Heap_.State(t).Kept)
                 f(Mesh_.Corner(3 * t), Mesh_.Corner(3 * t + 1), Mesh_.Corner(3 * t + 2));
     }
     int32_t EastColumn() const { return EastColumn_; }
@@ -80,14 +71,13 @@ private:
     std::vector<TPoint> Outbox_;
     int32_t LastTriangle_ = 0;
     THalfEdgeTriangulation Mesh_;
-    TCandidateHeap Heap_;
     struct TTriangleState {
         TPoint Candidate;
-        uint32_t Stamp = 0; // the insertion that last scanned it
-        bool Kept = false;  // every sample it covers holds data
+        uint32_t Stamp : 31 = 0; // the insertion that last scanned it
+        uint32_t Kept : 1 = 0;   // every sample it covers holds data
     };
-    std::vector<TTriangleState> State_; // per triangle
-    uint32_t Insertion_ = 0;
+    TCandidateHeap<TTriangleState> Heap_; // holds each triangle's state too
+    uint32_t Insertion_ = 0; // below 2^31: one per point, and points are fewer than samples
     int64_t Kept_ = 0;
     std::vector<int32_t> Changed_;
     std::vector<int32_t> Unique_; // Changed_ without repeats

@@ -5,7 +5,13 @@
 // grid coordinates (Orient > 0). Points are inserted into a known triangle and the Delaunay
 // property is restored by flipping edges; triangles are rewritten in place, never freed, so an
 // insertion adds two triangles (one when it splits an outer edge).
+//
+// A half-edge is one 16-byte record: its corner's number and position and its twin, so a
+// triangle's three are 48 bytes in a row. Late in a run neighbouring triangles lie far apart in
+// memory; a flip test then reads one place for the neighbour's corners, positions and twins
+// instead of three arrays and the points.
 
+#include "HugePageVector.h"
 #include "TriangleRaster.h"
 
 #include <cstdint>
@@ -28,19 +34,33 @@ public:
     // (possibly more than once).
     void Insert(int32_t point, int32_t t, std::vector<int32_t>& changed);
 
-    size_t TriangleCount() const { return Corners_.size() / 3; }
+    size_t TriangleCount() const { return Half_.size() / 3; }
     size_t PointCount() const { return Points_.size(); }
     TPoint Point(int32_t p) const { return Points_[size_t(p)]; }
-    int32_t Corner(int32_t e) const { return Corners_[size_t(e)]; }
-    int32_t Twin(int32_t e) const { return Twins_[size_t(e)]; }
+    int32_t Corner(int32_t e) const { return Half_[size_t(e)].Corner; }
+    TPoint CornerPoint(int32_t e) const { return Half_[size_t(e)].At; }
+    int32_t Twin(int32_t e) const { return Half_[size_t(e)].Twin; }
     void PrefetchTriangle(int32_t t) const
     {
-        __builtin_prefetch(Corners_.data() + 3 * size_t(t));
-        __builtin_prefetch(Twins_.data() + 3 * size_t(t));
+        __builtin_prefetch(Half_.data() + 3 * size_t(t));
+        __builtin_prefetch(Half_.data() + 3 * size_t(t) + 2);
     }
 
 private:
-    int32_t NewTriangle(int32_t a, int32_t b, int32_t c);
+    struct THalf {
+        TPoint At;      // the corner's position
+        int32_t Corner; // the corner's number
+        int32_t Twin;
+    };
+    struct TCorner {
+        int32_t Number;
+        TPoint At;
+    };
+    TCorner CornerOf(int32_t e) const { return {Half_[size_t(e)].Corner, Half_[size_t(e)].At}; }
+    TCorner PointCorner(int32_t p) const { return {p, Points_[size_t(p)]}; }
+    // Corners given with their positions: the points are not looked up again.
+    int32_t NewTriangle(TCorner a, TCorner b, TCorner c);
+    void SetCorner(int32_t e, int32_t p) { Half_[size_t(e)].Corner = p, Half_[size_t(e)].At = Points_[size_t(p)]; }
     void Link(int32_t e, int32_t twin);
     void SplitInside(int32_t p, int32_t t, std::vector<int32_t>& changed);
     void SplitEdge(int32_t p, int32_t e, std::vector<int32_t>& changed);
@@ -48,9 +68,8 @@ private:
     void Legalize(std::vector<int32_t>& changed);
     bool InCircle(TPoint a, TPoint b, TPoint c, TPoint d) const;
 
-    std::vector<TPoint> Points_;
-    std::vector<int32_t> Corners_;
-    std::vector<int32_t> Twins_;
+    THugeVector<TPoint> Points_;
+    THugeVector<THalf> Half_;
     std::vector<int32_t> Pending_; // half-edges to check
 };
 
