@@ -160,6 +160,10 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
     count = std::clamp(std::min(count, (grid.Width - 1) / 64), 1, 8);
     if (limits.MaxTriangles > 0 && limits.MaxTriangles < 20000)
         count = 1;
+    // Left to the mesher, a grid of under a million samples takes one strip: it meshes in well
+    // under a tenth of a second, and a seam would cost its small mesh a larger share of triangles.
+    if (limits.Threads == 0 && int64_t(grid.Width) * grid.Height < 1'000'000)
+        count = 1;
     const detail::TGridFacts facts = detail::PrepareGrid(grid, std::min(limits.Threads > 0 ? limits.Threads : cores, cores));
     // Seams where they split the foretold work evenly; room for each strip's foretold part.
     const detail::TStripPlan plan = detail::PlanStrips(grid, limits, count, 64);

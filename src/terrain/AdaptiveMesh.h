@@ -25,7 +25,8 @@ struct TAdaptiveLimits {
     // add one triangle more.
     int64_t MaxTriangles = 0;
     // Threads meshing strips of the grid side by side (1: one mesh over the whole grid; 0: one
-    // per core, at most 2). Strips share their seams, refined first along the seam alone.
+    // per core, at most 2, for grids of a million samples or more). Strips share their seams,
+    // refined first along the seam alone.
     int32_t Threads = 1;
 };
 

@@ -103,6 +103,54 @@ TSetup Picture(std::string name)
 
 // --- The cases -------------------------------------------------------------------------------
 
+std::string Repeat(const std::string& piece, size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+std::string Scene(const std::string& frameInside)
+{
+    return "<OpenGLXML>\n<GLFrame>\n" + frameInside + "</GLFrame>\n</OpenGLXML>\n";
+}
+
+// An X file's mesh of `triangles` faces whose corners are all its one vertex.
+std::string OnePointMesh(size_t triangles)
+{
+    return "xof 0302txt 0032\nMesh Point { 1; 0;0;0;;\n" + std::to_string(triangles) + ";\n" +
+           Repeat("3;0,0,0;,\n", triangles - 1) + "3;0,0,0;;\n}\n";
+}
+
+// An X file's textured quad whose material names `texture`.
+std::string TexturedQuad(const std::string& texture)
+{
+    return "xof 0302txt 0032\nMesh Quad { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;\n 1; 4;0,1,2,3;;\n"
+           " MeshTextureCoords { 4; 0;0;, 1;0;, 1;1;, 0;1;; }\n"
+           " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 10; 0;0;0;; 0;0;0;; TextureFilename { \"" +
+           texture + "\"; } } }\n}\n";
+}
+
+// A VRT whose one band takes its cells from `source`: a file, a URL or GDAL's memory driver.
+std::string VRTOver(const std::string& source)
+{
+    return "<VRTDataset rasterXSize=\"16\" rasterYSize=\"4\"><VRTRasterBand dataType=\"Byte\" band=\"1\">"
+           "<SimpleSource><SourceFilename relativeToVRT=\"0\">" + source +
+           "</SourceFilename><SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n";
+}
+
+// A GIF whose 65535 x 8500 screen holds one 1 x 1 image.
+std::string HugeScreenGIF()
+{
+    const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0x34, 0x21, 0x80, 0, 0,
+                                   0, 0, 0, 0xFF, 0xFF, 0xFF,                        // two colours
+                                   0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,                  // a 1 x 1 image
+                                   2, 2, 0x44, 0x01, 0, 0x3B};                       // clear, 0, end
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 const std::string Sample = (test::SamplesDir() / "jacksboro.dem").string();
 const std::string Box = "50,50,250,200";
 // A name that tries to clear the screen, set the window title and reverse what follows it.
@@ -159,6 +207,43 @@ const std::vector<TCraftedCase> Cases = {
     {"ConvertRenderingIntoAMissingFolder", pgCLI,
      Run({}, {"convert", Sample, "--box", Box, "--budget", "5", "model.stl", "--render", "none/r.png"}), 1,
      "Cannot write file none/r\\.png: the folder none does not exist", {DrawingMemoryMB, 60}},
+
+    // Elevation files are data: a VRT or a driver's name is refused before GDAL follows it.
+    {"DEMThatIsAVRTOverMemory", pgCLI,
+     Run({Bytes("mem.dem", VRTOver("MEM:::DATAPOINTER=0x10,PIXELS=16,LINES=4,BANDS=1,DATATYPE=Byte"))},
+         {"info", "mem.dem"}),
+     1, "mem\\.dem: a VRT file; only elevation rasters are read"},
+    {"VRTReadingAnotherFile", pgCLI, Run({Bytes("passwd.tif", VRTOver("/etc/passwd"))}, {"export", "passwd.tif", "out.tif"}),
+     1, "passwd\\.tif: a VRT file; only elevation rasters are read"},
+    {"GDALMemoryDriverAsTheName", pgCLI, Run({}, {"info", "MEM:::DATAPOINTER=0x10,PIXELS=16,LINES=4"}), 1,
+     "Cannot open file MEM:::"},
+
+    // Scenes cost what their bytes justify, in memory and in time.
+    {"SceneOfEmptyMeshes", pgCLI,
+     Run({Bytes("meshes.txml", Scene("<GLMeshList Count=\"120000\">\n" + Repeat("<GLMesh/>", 120000) + "\n</GLMeshList>\n"))},
+         {"scene-info", "meshes.txml"}),
+     1, "meshes\\.txml", {PlainMemoryMB, 20}},
+    {"SceneOfEmptyLines", pgCLI,
+     Run({Bytes("lines.txml", Scene("<GLLineList Count=\"100000\">" + Repeat("<GLLines/>", 100000) + "</GLLineList>\n"))},
+         {"scene-info", "lines.txml"}),
+     1, "lines\\.txml", {PlainMemoryMB, 20}},
+    {"XFileOfTrianglesOnOnePoint", pgCLI, Run({Bytes("point.x", OnePointMesh(60000))}, {"scene-info", "point.x"}), 0, "",
+     {PlainMemoryMB, 10}},
+    {"XFileWithANonFiniteVertex", pgCLI,
+     Run({Bytes("nan.x", "xof 0302txt 0032\nMesh M { 3;\n0;0;0;,\nnan;0;0;,\n0;1;0;;\n1; 3;0,1,2;; }\n")},
+         {"scene-info", "nan.x"}),
+     1, "nan\\.x: line 4: "},
+    {"XFileTextureOutsideItsFolder", pgCLI,
+     Run({Bytes("quad.x", TexturedQuad("/proc/self/pagemap"))}, {"scene-info", "quad.x"}), 0,
+     "quad\\.x: the mesh is drawn without its texture", {PlainMemoryMB, 10}},
+
+    // Pictures cost what their bytes justify, and only regular files are read.
+    {"PictureOfAHugeGIFScreen", pgCLI, Run({Bytes("screen.gif", HugeScreenGIF())}, {"picture", "screen.gif", "out.png"}),
+     0, "", {PlainMemoryMB, 20}, {}, "^out\\.png$"},
+    {"PictureOfATIFFWithoutImage", pgCLI, Run({Bytes("e.tif", std::string("II*\0\0\0\0\0", 8))}, {"picture", "e.tif", "out.png"}),
+     1, "e\\.tif: no image"},
+    {"PictureOfProcPagemap", pgCLI, Run({}, {"picture", "/proc/self/pagemap", "out.png"}), 1,
+     "Cannot open file /proc/self/pagemap", {PlainMemoryMB, 10}},
 };
 
 // --- The checks ------------------------------------------------------------------------------
