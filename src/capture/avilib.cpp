@@ -13,16 +13,6 @@
 
 namespace kv {
 
-const char* const MovieKindsText = "movies are written as .avi (MS Video 1) or .mp4 (H.264)";
-
-TMovieContainer MovieContainerOf(const std::filesystem::path& fileName)
-{
-    const std::string extension = fileName.extension().string();
-    return SameTextIgnoringCase(extension, ".avi")   ? mcAVI
-           : SameTextIgnoringCase(extension, ".mp4") ? mcMP4
-                                                     : mcNone;
-}
-
 TVideoWriter::TVideoWriter() = default;
 
 TVideoWriter::~TVideoWriter() = default;

@@ -24,7 +24,7 @@ namespace kv::cli {
 const char* const ConvertHelp =
     "Usage: korvela3d-cli convert FILE --box L,T,R,B OUT [--exaggeration E] [--budget K]\n"
     "       [--base PERCENT|--no-base] [--print-size MM] [--base-mm T] [--feet|--meters]\n"
-    "       [--render PNG] [--drape IMAGE]\n"
+    "       [--render PNG [--view front|oblique|top]] [--drape IMAGE]\n"
     "       korvela3d-cli convert FILE OUT.stl [--cells C0,R0,C1,R1] (--max-error M | --triangles N)\n"
     "       [--exaggeration E] [--base PERCENT] [--print-size MM] [--base-mm T] [--feet|--meters]\n"
     "\n"
@@ -45,8 +45,9 @@ const char* const ConvertHelp =
     "does, unturned) and drapes it on the terrain: a .txml scene keeps it, a .glb embeds it,\n"
     "a .x or .obj names it and saves it beside as OUT's name with _texture.png; the --render\n"
     "picture shows it. .stl and .ply files cannot carry a picture.\n"
-    "--render PNG also draws the converted scene (fitted view, default lights) into a\n"
-    "picture; it needs a display for OpenGL (xvfb-run will do). --no-base leaves the base\n"
+    "--render PNG also draws the converted scene (default lights) into a picture, the whole\n"
+    "terrain in the frame, seen from above at 35 degrees (--view oblique, the default), level\n"
+    "from the south (--view front) or straight down (--view top); it needs a display for OpenGL (xvfb-run will do). --no-base leaves the base\n"
     "out of the picture; a solid always has one. --feet or --meters picks the working\n"
     "units of the scene (the settings file's choice otherwise).\n"
     "The files are written together: when one of them cannot be, none is left behind.\n"
@@ -89,11 +90,12 @@ std::string WritePrintSolid(const TTerrainSource& source, const TTerrainSettings
 int RunConvert(const TArgs& args)
 {
     std::vector<std::string_view> valued(std::begin(TerrainValuedOptions), std::end(TerrainValuedOptions));
-    valued.insert(valued.end(), {"--print-size", "--base-mm", "--render", "--max-error", "--triangles", "--cells"});
+    valued.insert(valued.end(), {"--print-size", "--base-mm", "--render", "--view", "--max-error", "--triangles", "--cells"});
     const TSplitArgs split = SplitArgs(args, valued);
     TTerrainRequest request;
     TPrintOptions print;
     std::optional<std::string> render;
+    std::optional<TViewDirection> view;
     TAdaptiveRequest adaptive;
     for (const TOption& option : split.Options) {
         if (ApplyTerrainOption(option, request))
@@ -104,6 +106,8 @@ int RunConvert(const TArgs& args)
             print.BaseMM = ParseNumberOption(option.Name, OptionValue(option), 1e-3, 1e5);
         else if (option.Name == "--render")
             render = OptionValue(option);
+        else if (option.Name == "--view")
+            view = ParseViewOption(option);
         else if (option.Name == "--max-error")
             adaptive.MaxError = ParseNumberOption(option.Name, OptionValue(option), 1e-6, 1e6);
         else if (option.Name == "--triangles")
@@ -177,7 +181,7 @@ int RunConvert(const TArgs& args)
         TTerrainDressing dress;
         if (drape)
             dress = [&](TGLMesh& terrain) { DrapePicture(*drape, input, terrain); };
-        RenderTerrain(source, settings, *render, dress);
+        RenderTerrain(source, settings, *render, dress, view.value_or(vdOblique));
         written.push_back(*render + ": the rendered scene");
     }
     batch.Commit();
