@@ -463,9 +463,11 @@ private:
             }
         }
         ApplyMaterials(mesh, materials, list.FaceCount, faceOfTriangle);
-        if (hasNormals)
+        if (hasNormals) {
             mesh.CalcNormals(false);
-        else
+            // Normals the file gives are meant to shade the mesh (as a .txml scene's are).
+            mesh.SetRenderMode(rmSmooth);
+        } else
             mesh.CalcNormals(true, 89.0);
         mesh.RecalcExtents();
         if (texCoords.size() == list.Vectors.size() && !materials.Materials.empty())
