@@ -166,7 +166,7 @@ QWidget* TForm1::CreateDirectXSheet()
         button->setAutoRepeatInterval(100);
         tools->addWidget(button);
     }
-    for (const char* name : {"ResetScaleBtn", "AnimateBtn", "StopBtn", "CaptureBtn"})
+    for (const char* name : {"ResetScaleBtn", "ViewAboveBtn", "AnimateBtn", "StopBtn", "CaptureBtn"})
         tools->addWidget(ToolButton(sheet, name));
 
     auto* settings = new QHBoxLayout;
@@ -240,7 +240,7 @@ QWidget* TForm1::CreateOverlaySheet()
     TOverlayContext context;
     context.Topo = [this] { return static_cast<const TTopoDocument*>(&TopoSheet_->Document()); };
     context.Units = [this] { return Document_.Units(); };
-    context.TerrainMesh = [this] { return TerrainMesh_; };
+    context.TerrainMesh = [this] { return TerrainTargets().Terrain; };
     context.ShowOverlayPage = [this] { ShowPage(3); };
     context.ShowModelPage = [this] { ShowPage(2); };
     context.TerrainChanged = [this] { GLViewer_->update(); };

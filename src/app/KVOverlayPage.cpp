@@ -28,6 +28,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace kv {
 
 // The picture with the contours; passes the mouse on to the page.
@@ -242,6 +244,12 @@ void TOverlayPage::showEvent(QShowEvent* event)
     const TUnits units = Context_.Units ? Context_.Units() : TUnits{};
     OverlayIntervalSpin_->setSuffix(QStringLiteral(" ") + QLatin1String(units.UnitSuffix()));
     UpdateApplyEnabled();
+}
+
+void TOverlayPage::SetContourInterval(double metres)
+{
+    const TUnits units = Context_.Units ? Context_.Units() : TUnits{};
+    OverlayIntervalSpin_->setValue(static_cast<int>(std::lround(metres * units.UnitFactor())));
 }
 
 void TOverlayPage::UpdateApplyEnabled()
