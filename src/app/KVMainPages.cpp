@@ -166,7 +166,7 @@ QWidget* TForm1::CreateDirectXSheet()
         button->setAutoRepeatInterval(100);
         tools->addWidget(button);
     }
-    for (const char* name : {"ResetScaleBtn", "ViewAboveBtn", "AnimateBtn", "StopBtn", "CaptureBtn"})
+    for (const char* name : {"ResetScaleBtn", "AnimateBtn", "StopBtn", "CaptureBtn"})
         tools->addWidget(ToolButton(sheet, name));
 
     auto* settings = new QHBoxLayout;
@@ -200,6 +200,7 @@ QWidget* TForm1::CreateDirectXSheet()
     AddReadout(statistics, sheet, " TPS:", {"TPSDis"});
     AddReadout(statistics, sheet, " FPS:", {"FPSDis"});
     statistics->addStretch();
+    statistics->addWidget(ToolButton(sheet, "ViewAboveBtn"));
 
     GLViewer_ = new TGLViewer(sheet);
     GLViewer_->SetShowDefaultScene(true);
