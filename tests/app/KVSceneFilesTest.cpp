@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QProgressBar>
@@ -31,6 +32,12 @@ using test::TTempDir;
 class KVSceneFilesTest : public ::testing::Test {
 protected:
     void SetUp() override { test::TestApplication(); }
+    // Opening from the command line moves into the file's folder, which goes with the test.
+    void TearDown() override
+    {
+        Form_.reset();
+        QDir::setCurrent(StartFolder);
+    }
 
     TForm1& Form(const QString& commandLineFile = QString())
     {
@@ -56,6 +63,7 @@ protected:
     }
     QString File(const char* name) const { return QString::fromStdString((Files / name).string()); }
 
+    const QString StartFolder = QDir::currentPath();
     TTempDir Settings;
     TTempDir Files;
     TRecorder Recorder;
