@@ -67,6 +67,7 @@ constexpr std::array Commands{
     TCommandInfo{"PitchUpBtn", ndNothing, true},
     TCommandInfo{"PitchDownBtn", ndNothing, true},
     TCommandInfo{"ResetScaleBtn", ndNothing, true},
+    TCommandInfo{"ViewAboveBtn", ndNothing, true},
     TCommandInfo{"AnimateBtn", ndNothing, true},
     TCommandInfo{"StopBtn", ndNothing, true},
     TCommandInfo{"CaptureBtn", ndArmed, true},

@@ -13,6 +13,7 @@
 #include "app/KVMeshOps.h"
 #include "app/KVPlotOptsDlg.h"
 #include "app/KVSceneSettings.h"
+#include "app/KVOverlayPage.h"
 #include "app/KVSpecialEffects.h"
 #include "app/KVTopoSheet.h"
 #include "app/KVWindowPlace.h"
@@ -121,6 +122,7 @@ constexpr std::array CommandTexts{
     TCommandText{"PitchUpBtn", "⇑", "Pitch Up"},
     TCommandText{"PitchDownBtn", "⇓", "Pitch Down"},
     TCommandText{"ResetScaleBtn", "1:1", "Reset Scale"},
+    TCommandText{"ViewAboveBtn", "From Above", "View From Above (pitched 35 degrees, fitted)"},
     TCommandText{"AnimateBtn", "Animate", "Animate", true},
     TCommandText{"StopBtn", "Stop", "Stop Rotations"},
     TCommandText{"CaptureBtn", "Capture", "Start/Stop Capture", true},
@@ -293,7 +295,7 @@ void TForm1::CreateCommands()
     Bind("CopyImage1", &TForm1::CopyImage);
     Bind("PrintImage1", &TForm1::PrintImage);
     for (const char* name : {"ZoomInBtn", "ZoomOutBtn", "PanLeftBtn", "PanRightBtn", "PanUpBtn", "PanDownBtn",
-                             "YawRightBtn", "YawLeftBtn", "PitchUpBtn", "PitchDownBtn", "ResetScaleBtn"})
+                             "YawRightBtn", "YawLeftBtn", "PitchUpBtn", "PitchDownBtn", "ResetScaleBtn", "ViewAboveBtn"})
         connect(Command(name), &QAction::triggered, this,
                 [this, name] { RunCommand(Services_.Messages, [this, name] { Navigate(name); }); });
     connect(Command("AnimateBtn"), &QAction::toggled, this, [this](bool down) {
@@ -461,7 +463,8 @@ void TForm1::OpenCommandLineFile()
         LoadTerrainFile(info.absoluteFilePath());
         break;
     case ckXFile:
-        LoadXFile(info.absoluteFilePath(), false);
+        // As "Load X File" reads it: the 3D page shows the scene, fitted.
+        LoadXFile(info.absoluteFilePath(), true);
         break;
     case ckNone:
         break;
@@ -786,6 +789,8 @@ void TForm1::Navigate(const char* command)
         frame.RotateBy(inc, 0, 0);
     } else if (name == "ResetScaleBtn") {
         frame.Reset();
+    } else if (name == "ViewAboveBtn") {
+        GLViewer_->ViewFrom(vdOblique);
     }
     GLViewer_->update();
 }
@@ -820,6 +825,12 @@ void TForm1::UpdateViewStatistics()
 void TForm1::ShowTestObject(TSceneType type)
 {
     MainPageControl_->setCurrentIndex(2);
+    // The figure takes the terrain mesh's place: the converted base and any picture on the
+    // terrain go with the terrain.
+    if (BaseMesh_)
+        BaseMesh_->ResetAll();
+    if (TerrainMesh_ && TerrainMesh_->Texture)
+        TerrainMesh_->Texture->Enabled = false;
     GLViewer_->SetSceneType(type);
     GLViewer_->SetShowDefaultScene(false);
     GLViewer_->SetShowDefaultScene(true);
@@ -838,6 +849,25 @@ void TForm1::CreateTerrainObjects()
     GLViewer_->update();
 }
 
+TForm1::TTerrainTargets TForm1::TerrainTargets() const
+{
+    TTerrainTargets targets{TerrainMesh_, BaseMesh_};
+    if (!TerrainMesh_ || TerrainMesh_->FaceCount() > 0)
+        return targets;
+    std::vector<TGLMesh*> loaded;
+    const TGLMeshList& meshes = GLViewer_->BaseFrame().Meshes();
+    for (int32_t i = 0; i < meshes.Count() && loaded.size() < 2; ++i) {
+        TGLMesh* mesh = meshes.Mesh(i);
+        if (mesh != TerrainMesh_ && mesh != BaseMesh_ && mesh->FaceCount() > 0)
+            loaded.push_back(mesh);
+    }
+    if (loaded.empty())
+        return targets;
+    targets.Terrain = loaded[0];
+    targets.Base = loaded.size() > 1 ? loaded[1] : nullptr;
+    return targets;
+}
+
 void TForm1::ChooseMeshColor(TGLMesh* mesh)
 {
     if (!mesh)
@@ -851,17 +881,18 @@ void TForm1::ChooseMeshColor(TGLMesh* mesh)
 
 void TForm1::SetTerrainColor()
 {
-    ChooseMeshColor(TerrainMesh_);
+    ChooseMeshColor(TerrainTargets().Terrain);
 }
 
 void TForm1::SetBaseColor()
 {
-    ChooseMeshColor(BaseMesh_);
+    ChooseMeshColor(TerrainTargets().Base);
 }
 
 void TForm1::SetShading(int mode)
 {
-    for (TGLMesh* mesh : {TerrainMesh_, BaseMesh_})
+    const TTerrainTargets targets = TerrainTargets();
+    for (TGLMesh* mesh : {targets.Terrain, targets.Base})
         if (mesh)
             mesh->SetRenderMode(static_cast<uint8_t>(mode));
     GLViewer_->SetWireFrameLight(mode == 0);
@@ -950,6 +981,8 @@ bool TForm1::RunConversion(const TTopoDocument& topo)
         return false;
     ShowPage(2);
     // The overlay editor's contour interval follows the topo editor's when that page exists.
+    if (OverlayPage_)
+        OverlayPage_->SetContourInterval(topo.TopoInterval);
 
     TTerrainSource source;
     source.Grid = &topo.Grid;
@@ -1017,9 +1050,10 @@ bool TForm1::ConvertSelection(const TRect& box)
 
 void TForm1::ShowSpecialEffects()
 {
-    if (!TerrainMesh_)
+    TGLMesh* terrain = TerrainTargets().Terrain;
+    if (!terrain)
         return;
-    TerrainTextureDlg_->SetTarget(TerrainMesh_, [this] { GLViewer_->update(); });
+    TerrainTextureDlg_->SetTarget(terrain, [this] { GLViewer_->update(); });
     Services_.RunDialog(*TerrainTextureDlg_);
 }
 

@@ -127,6 +127,14 @@ public:
     // The two meshes of the terrain, created at the first activation; null before.
     TGLMesh* TerrainMesh() const { return TerrainMesh_; }
     TGLMesh* BaseMesh() const { return BaseMesh_; }
+    // The meshes the terrain commands (shading, colours, special effects, the overlay) act on:
+    // the two terrain meshes, or, when a loaded scene file left them empty, the first two meshes
+    // of the base frame after them that have triangles (the scene's terrain and base).
+    struct TTerrainTargets {
+        TGLMesh* Terrain = nullptr;
+        TGLMesh* Base = nullptr;
+    };
+    TTerrainTargets TerrainTargets() const;
     TSceneSetDlg& SceneSetDlg() { return *SceneSetDlg_; }
     // "Convert 3D": the conversion settings for the topo grid, then on "Process File" the 3D page
     // with the grid converted into the terrain and base meshes, fitted into the view. The topo

@@ -214,6 +214,7 @@ QWidget* TForm1::CreateDirectXSheet()
     AddReadout(statistics, sheet, " TPS:", {"TPSDis"});
     AddReadout(statistics, sheet, " FPS:", {"FPSDis"});
     statistics->addStretch();
+    statistics->addWidget(ToolButton(sheet, "ViewAboveBtn"));
 
     GLViewer_ = new TGLViewer(sheet);
     GLViewer_->SetShowDefaultScene(true);
@@ -254,7 +255,7 @@ QWidget* TForm1::CreateOverlaySheet()
     TOverlayContext context;
     context.Topo = [this] { return static_cast<const TTopoDocument*>(&TopoSheet_->Document()); };
     context.Units = [this] { return Document_.Units(); };
-    context.TerrainMesh = [this] { return TerrainMesh_; };
+    context.TerrainMesh = [this] { return TerrainTargets().Terrain; };
     context.ShowOverlayPage = [this] { ShowPage(3); };
     context.ShowModelPage = [this] { ShowPage(2); };
     context.TerrainChanged = [this] { GLViewer_->update(); };

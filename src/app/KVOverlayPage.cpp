@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace kv {
 
 // The picture with the contours; passes the mouse on to the page.
@@ -259,6 +261,12 @@ void TOverlayPage::resizeEvent(QResizeEvent* event)
     // A larger view shows cells the last trace left out.
     if (isVisible() && !Doc_.OverlayBitmap.Empty())
         RunCommand(Services_.Messages, [this] { Repaint(); });
+}
+
+void TOverlayPage::SetContourInterval(double metres)
+{
+    const TUnits units = Context_.Units ? Context_.Units() : TUnits{};
+    OverlayIntervalSpin_->setValue(static_cast<int>(std::lround(metres * units.UnitFactor())));
 }
 
 void TOverlayPage::UpdateApplyEnabled()

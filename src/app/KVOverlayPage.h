@@ -63,6 +63,8 @@ public:
     void PasteOverlayImage();
     // A picture from elsewhere (tests, the screenshot run), prepared with a reset.
     void SetOverlayPicture(const TBitmap& picture, const QString& fileName);
+    // The contour interval field, given in metres, shown in the working units.
+    void SetContourInterval(double metres);
     // "Reset": the fit, no turn, repaint.
     void ResetOverlay();
     void Step(TOverlayStep step);

@@ -25,7 +25,7 @@ const char* const ConvertHelp =
     "Usage: korvela3d-cli convert FILE OUT (--box L,T,R,B | --cells C0,R0,C1,R1) [--budget K]\n"
     "       korvela3d-cli convert FILE OUT [--cells C0,R0,C1,R1] (--max-error M | --triangles N)\n"
     "       and for both: [--exaggeration E] [--base PERCENT|--no-base] [--print-size MM]\n"
-    "       [--base-mm T] [--feet|--meters] [--render PNG] [--drape IMAGE]\n"
+    "       [--base-mm T] [--feet|--meters] [--render PNG [--view front|oblique|top]] [--drape IMAGE]\n"
     "\n"
     "Converts the part of FILE's map under the box (map pixels: left, top, right, bottom,\n"
     "as the map is drawn, north up) into a 3D terrain with its solid base, as the window's\n"
@@ -53,9 +53,11 @@ const char* const ConvertHelp =
     "does, unturned) and drapes it on the terrain: a .txml scene keeps it, a .glb embeds it,\n"
     "a .x or .obj names it and saves it beside as OUT's name with _texture.png; the --render\n"
     "picture shows it. .stl and .ply files cannot carry a picture.\n"
-    "--render PNG also draws the converted scene (fitted view, default lights) into a\n"
-    "picture; it needs a display for OpenGL (xvfb-run will do). --no-base leaves the base\n"
-    "out of the scene; a solid always has one. --feet or --meters picks the working\n"
+    "--render PNG also draws the converted scene (default lights) into a picture, the whole\n"
+    "terrain in the frame, seen from above at 35 degrees (--view oblique, the default), level\n"
+    "from the south (--view front) or straight down (--view top); it needs a display for\n"
+    "OpenGL (xvfb-run will do). --no-base leaves the base out of the scene; a solid always\n"
+    "has one. --feet or --meters picks the working\n"
     "units of the scene (the settings file's choice otherwise).\n"
     "The files are written together: when one of them cannot be, none is left behind.\n";
 
@@ -104,12 +106,13 @@ TTerrainBuild EvenTerrainBuild(TTerrainInput input, const TTerrainSettings& sett
 int RunConvert(const TArgs& args)
 {
     std::vector<std::string_view> valued(std::begin(TerrainValuedOptions), std::end(TerrainValuedOptions));
-    valued.insert(valued.end(), {"--print-size", "--base-mm", "--render", "--max-error", "--triangles", "--cells"});
+    valued.insert(valued.end(), {"--print-size", "--base-mm", "--render", "--view", "--max-error", "--triangles", "--cells"});
     const TSplitArgs split = SplitArgs(args, valued);
     TTerrainRequest request;
     TPrintOptions print;
     std::optional<std::string> render;
     std::optional<std::string> cells;
+    std::optional<TViewDirection> view;
     TAdaptiveRequest adaptive;
     for (const TOption& option : split.Options) {
         if (ApplyTerrainOption(option, request))
@@ -120,6 +123,8 @@ int RunConvert(const TArgs& args)
             print.BaseMM = ParseNumberOption(option.Name, OptionValue(option), 1e-3, 1e5);
         else if (option.Name == "--render")
             render = OptionValue(option);
+        else if (option.Name == "--view")
+            view = ParseViewOption(option);
         else if (option.Name == "--max-error")
             adaptive.MaxError = ParseNumberOption(option.Name, OptionValue(option), 1e-6, 1e6);
         else if (option.Name == "--triangles")
@@ -173,7 +178,7 @@ int RunConvert(const TArgs& args)
     } else {
         build = EvenTerrainBuild(TerrainInputFromBox(dem, *box, units), settings, print, drape);
     }
-    WriteTerrainOutputs(build, out, render);
+    WriteTerrainOutputs(build, out, render, view.value_or(vdOblique));
     return 0;
 }
 

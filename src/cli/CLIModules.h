@@ -22,11 +22,10 @@ struct TGDALModule {
 
 struct TRenderModule {
     void (*CheckRenderPossible)();
-    void (*RenderTerrain)(const TTerrainSource&, const TTerrainSettings&, const std::filesystem::path&,
-                          const TTerrainDressing&);
-    void (*RenderTerrainSpin)(const TTerrainSource&, const TTerrainSettings&, const TSpinMovie&,
-                              const TTerrainDressing&);
-    void (*RenderSceneFileSpin)(const std::filesystem::path&, bool, const TSpinMovie&);
+    void (*RenderScene)(const TSceneBuilder&, const std::filesystem::path&, TViewDirection);
+    TMovieSize (*RenderTerrainSpin)(const TTerrainSource&, const TTerrainSettings&, const TSpinMovie&,
+                                    const TTerrainDressing&);
+    TMovieSize (*RenderSceneFileSpin)(const std::filesystem::path&, bool, const TSpinMovie&);
 };
 
 // Each module exports one function of this name that returns its table.

@@ -11,19 +11,21 @@ void CheckRenderPossible()
     throw EKorvelaError("This build of korvela3d-cli has no renderer (it was built without the OpenGL viewer).");
 }
 
-void RenderScene(const TSceneBuilder&, const std::filesystem::path&)
+void RenderScene(const TSceneBuilder&, const std::filesystem::path&, TViewDirection)
 {
     CheckRenderPossible();
 }
 
-void RenderTerrainSpin(const TTerrainSource&, const TTerrainSettings&, const TSpinMovie&, const TTerrainDressing&)
+TMovieSize RenderTerrainSpin(const TTerrainSource&, const TTerrainSettings&, const TSpinMovie&, const TTerrainDressing&)
 {
     CheckRenderPossible();
+    return {};
 }
 
-void RenderSceneFileSpin(const std::filesystem::path&, bool, const TSpinMovie&)
+TMovieSize RenderSceneFileSpin(const std::filesystem::path&, bool, const TSpinMovie&)
 {
     CheckRenderPossible();
+    return {};
 }
 
 } // namespace kv::cli

@@ -14,13 +14,13 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace kv::cli {
 
 namespace {
-
-constexpr double SpinTiltDegrees = 30.0;
 
 std::unique_ptr<QApplication> StartApplication()
 {
@@ -43,8 +43,18 @@ void ConvertInto(TGLBaseFrame& scene, const TTerrainSource& source, const TTerra
         dress(*objects.Terrain);
 }
 
-// One full turn of the scene `build` makes, fitted first, as a movie.
-void RenderSpin(const std::function<void(TGLBaseFrame&)>& build, const TSpinMovie& movie)
+// The scene turned by `yaw` degrees about its own vertical axis (a converted terrain is centred
+// on the frame's origin), then pitched to look from the direction.
+void TurnScene(TGLBaseFrame& scene, double yaw, TViewDirection view)
+{
+    scene.Orientation = IdentityQuaternion();
+    scene.RotateBy(0.0, yaw, 0.0);
+    scene.RotateBy(ViewPitchDegrees(view), 0.0, 0.0);
+}
+
+// One full turn of the scene `build` makes as a movie, at the largest scale that keeps the
+// scene inside every frame of the turn.
+TMovieSize RenderSpin(const std::function<void(TGLBaseFrame&)>& build, const TSpinMovie& movie)
 {
     CheckRenderPossible();
     const auto application = StartApplication();
@@ -52,20 +62,20 @@ void RenderSpin(const std::function<void(TGLBaseFrame&)>& build, const TSpinMovi
     TGLViewer& viewer = view.Viewer();
     TGLBaseFrame& scene = viewer.BaseFrame();
     build(scene);
-    viewer.FitToView();
+    const double step = 360.0 / movie.Frames;
+    double scale = std::numeric_limits<double>::infinity();
+    for (int32_t frame = 0; frame < movie.Frames; ++frame) {
+        TurnScene(scene, frame * step, movie.View);
+        scale = std::min(scale, viewer.FitScale());
+    }
+    viewer.ScaleVisibleObjects(scale);
 
     TVideoWriter writer;
     writer.FrameRate = movie.FramesPerSecond;
     writer.Quality = movie.Quality;
-    const double step = 360.0 / movie.Frames;
     try {
         for (int32_t frame = 0; frame < movie.Frames; ++frame) {
-            // Turned about the scene's own vertical axis (a converted terrain is centred on the
-            // frame's origin), then tilted so the view looks down on it as a fly-around would,
-            // not edge on.
-            scene.Orientation = IdentityQuaternion();
-            scene.RotateBy(0.0, frame * step, 0.0);
-            scene.RotateBy(SpinTiltDegrees, 0.0, 0.0);
+            TurnScene(scene, frame * step, movie.View);
             const TBitmap picture = QImageToBitmap(view.Grab());
             if (frame == 0)
                 writer.Open(picture, movie.File);
@@ -76,6 +86,7 @@ void RenderSpin(const std::function<void(TGLBaseFrame&)>& build, const TSpinMovi
         writer.Abandon();
         throw;
     }
+    return {writer.Width(), writer.Height()};
 }
 
 } // namespace
@@ -86,25 +97,25 @@ void CheckRenderPossible()
         throw EKorvelaError("Drawing needs a display for OpenGL; run the command under xvfb-run.");
 }
 
-void RenderScene(const TSceneBuilder& build, const std::filesystem::path& fileName)
+void RenderScene(const TSceneBuilder& build, const std::filesystem::path& fileName, TViewDirection direction)
 {
     CheckRenderPossible();
     const auto application = StartApplication();
     TOffscreenView view(1024, 768);
     build(view.Viewer().BaseFrame());
-    view.Viewer().FitToView();
+    view.Viewer().ViewFrom(direction);
     SavePNG(view.Grab(), fileName);
 }
 
-void RenderTerrainSpin(const TTerrainSource& source, const TTerrainSettings& settings, const TSpinMovie& movie,
+TMovieSize RenderTerrainSpin(const TTerrainSource& source, const TTerrainSettings& settings, const TSpinMovie& movie,
                        const TTerrainDressing& dress)
 {
-    RenderSpin([&](TGLBaseFrame& scene) { ConvertInto(scene, source, settings, dress); }, movie);
+    return RenderSpin([&](TGLBaseFrame& scene) { ConvertInto(scene, source, settings, dress); }, movie);
 }
 
-void RenderSceneFileSpin(const std::filesystem::path& sceneFile, bool xmlScene, const TSpinMovie& movie)
+TMovieSize RenderSceneFileSpin(const std::filesystem::path& sceneFile, bool xmlScene, const TSpinMovie& movie)
 {
-    RenderSpin(
+    return RenderSpin(
         [&](TGLBaseFrame& scene) {
             if (xmlScene) {
                 LoadXMLScene(scene, sceneFile);

@@ -2,6 +2,7 @@
 // The command-line tool's pictures and movies, drawn by the desktop program's viewer in a window
 // that never shows. A build without the viewer has these too: they say it cannot draw.
 
+#include "gl/GLCamera.h"
 #include "gl/GLFrame.h"
 #include "terrain/KVMesh.h"
 
@@ -15,14 +16,19 @@ namespace kv::cli {
 // anything is read or written.
 void CheckRenderPossible();
 
+struct TOption;
+
+// The value of --view: "front", "oblique" or "top". Throws EUsageError for anything else.
+TViewDirection ParseViewOption(const TOption& option);
+
 // What is done to the terrain mesh after the conversion (a draped picture), or nothing.
 using TTerrainDressing = std::function<void(TGLMesh& terrain)>;
 
 // Fills a scene with what is drawn.
 using TSceneBuilder = std::function<void(TGLBaseFrame& scene)>;
 
-// The scene `build` makes, fitted, with the default lights, as a PNG.
-void RenderScene(const TSceneBuilder& build, const std::filesystem::path& fileName);
+// The scene `build` makes, seen from the direction, fitted, with the default lights, as a PNG.
+void RenderScene(const TSceneBuilder& build, const std::filesystem::path& fileName, TViewDirection view = vdOblique);
 
 struct TSpinMovie {
     std::filesystem::path File; // .avi: AVI with MS Video 1, .mp4: H.264
@@ -31,13 +37,21 @@ struct TSpinMovie {
     int32_t Width = 640;
     int32_t Height = 480;
     int32_t Quality = 6500; // 0 to 10000, for MS Video 1
+    TViewDirection View = vdOblique; // the pitch the scene turns under
 };
 
-// One full turn of the converted scene about its vertical axis, fitted first, as a movie.
-void RenderTerrainSpin(const TTerrainSource& source, const TTerrainSettings& settings, const TSpinMovie& movie,
+// The size of the movie as written: the asked size rounded down to whole blocks of the codec.
+struct TMovieSize {
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// One full turn of the converted scene about its vertical axis, pitched to look from movie.View
+// and scaled so that the scene stays inside every frame, as a movie.
+TMovieSize RenderTerrainSpin(const TTerrainSource& source, const TTerrainSettings& settings, const TSpinMovie& movie,
                        const TTerrainDressing& dress = {});
 
 // The same turn of a scene file: a .txml scene (xmlScene) or a DirectX .x file.
-void RenderSceneFileSpin(const std::filesystem::path& sceneFile, bool xmlScene, const TSpinMovie& movie);
+TMovieSize RenderSceneFileSpin(const std::filesystem::path& sceneFile, bool xmlScene, const TSpinMovie& movie);
 
 } // namespace kv::cli

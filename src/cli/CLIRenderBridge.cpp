@@ -20,21 +20,20 @@ void CheckRenderPossible()
     Render().CheckRenderPossible();
 }
 
-void RenderTerrain(const TTerrainSource& source, const TTerrainSettings& settings,
-                   const std::filesystem::path& fileName, const TTerrainDressing& dress)
+void RenderScene(const TSceneBuilder& build, const std::filesystem::path& fileName, TViewDirection view)
 {
-    Render().RenderTerrain(source, settings, fileName, dress);
+    Render().RenderScene(build, fileName, view);
 }
 
-void RenderTerrainSpin(const TTerrainSource& source, const TTerrainSettings& settings, const TSpinMovie& movie,
+TMovieSize RenderTerrainSpin(const TTerrainSource& source, const TTerrainSettings& settings, const TSpinMovie& movie,
                        const TTerrainDressing& dress)
 {
-    Render().RenderTerrainSpin(source, settings, movie, dress);
+    return Render().RenderTerrainSpin(source, settings, movie, dress);
 }
 
-void RenderSceneFileSpin(const std::filesystem::path& sceneFile, bool xmlScene, const TSpinMovie& movie)
+TMovieSize RenderSceneFileSpin(const std::filesystem::path& sceneFile, bool xmlScene, const TSpinMovie& movie)
 {
-    Render().RenderSceneFileSpin(sceneFile, xmlScene, movie);
+    return Render().RenderSceneFileSpin(sceneFile, xmlScene, movie);
 }
 
 } // namespace kv::cli

@@ -6,6 +6,6 @@
 extern "C" __attribute__((visibility("default"))) const void* KorvelaCLIRenderModule()
 {
     using namespace kv::cli;
-    static const TRenderModule module{&CheckRenderPossible, &RenderTerrain, &RenderTerrainSpin, &RenderSceneFileSpin};
+    static const TRenderModule module{&CheckRenderPossible, &RenderScene, &RenderTerrainSpin, &RenderSceneFileSpin};
     return &module;
 }

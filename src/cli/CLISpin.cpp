@@ -15,7 +15,7 @@ namespace kv::cli {
 const char* const SpinHelp =
     "Usage: korvela3d-cli spin FILE OUT.avi|OUT.mp4 [--box L,T,R,B] [--frames N] [--fps F]\n"
     "       [--size WxH] [--quality Q] [--exaggeration E] [--budget K] [--base PERCENT|--no-base]\n"
-    "       [--drape IMAGE] [--feet|--meters]\n"
+    "       [--drape IMAGE] [--feet|--meters] [--view front|oblique|top]\n"
     "\n"
     "FILE is a scene (.txml) or DirectX (.x) file, or an elevation file whose map part under\n"
     "the box (required then) is converted as \"convert\" does. Renders one full\n"
@@ -24,7 +24,10 @@ const char* const SpinHelp =
     "Video 1 frames at quality Q (0 to 10000, default 6500); OUT.mp4 is H.264; other names are\n"
     "refused. A movie cut short (an error, Ctrl-C, a timeout) leaves no file behind. It needs a\n"
     "display for OpenGL (xvfb-run will do). --drape IMAGE drapes a picture over the\n"
-    "terrain as \"convert\" does.\n";
+    "terrain as \"convert\" does. The turn is seen from above at 35 degrees (--view oblique,\n"
+    "the default), level (--view front) or straight down (--view top), at the largest size\n"
+    "that keeps the whole scene in every frame. WxH is rounded down to whole blocks of the\n"
+    "codec (4 pixels for AVI, 2 for MP4); the line printed gives the size written.\n";
 
 namespace {
 
@@ -45,10 +48,10 @@ void ParseSize(const std::string& text, TSpinMovie& movie)
     movie.Height = ParseWhole("--size", text.substr(x + 1), 16, 4096);
 }
 
-void PrintMovie(const TSpinMovie& movie)
+void PrintMovie(const TSpinMovie& movie, const TMovieSize& written)
 {
     std::printf("%s: %d frames of %d x %d at %d frames per second\n", movie.File.string().c_str(), movie.Frames,
-                movie.Width, movie.Height, movie.FramesPerSecond);
+                written.Width, written.Height, movie.FramesPerSecond);
 }
 
 } // namespace
@@ -56,7 +59,7 @@ void PrintMovie(const TSpinMovie& movie)
 int RunSpin(const TArgs& args)
 {
     std::vector<std::string_view> valued(std::begin(TerrainValuedOptions), std::end(TerrainValuedOptions));
-    valued.insert(valued.end(), {"--frames", "--fps", "--size", "--quality"});
+    valued.insert(valued.end(), {"--frames", "--fps", "--size", "--quality", "--view"});
     const TSplitArgs split = SplitArgs(args, valued);
     TTerrainRequest request;
     TSpinMovie movie;
@@ -71,6 +74,8 @@ int RunSpin(const TArgs& args)
             ParseSize(OptionValue(option), movie);
         else if (option.Name == "--quality")
             movie.Quality = ParseWhole(option.Name, OptionValue(option), 0, 10000);
+        else if (option.Name == "--view")
+            movie.View = ParseViewOption(option);
         else
             throw EUsageError{"unknown option '" + option.Name + "'"};
     }
@@ -85,8 +90,7 @@ int RunSpin(const TArgs& args)
     if (format == mfXML || format == mfX) {
         if (request.Box || request.Drape)
             throw EUsageError{"--box and --drape apply to elevation files, not to scene files"};
-        RenderSceneFileSpin(split.Operands[0], format == mfXML, movie);
-        PrintMovie(movie);
+        PrintMovie(movie, RenderSceneFileSpin(split.Operands[0], format == mfXML, movie));
         return 0;
     }
     if (!request.Box)
@@ -96,8 +100,7 @@ int RunSpin(const TArgs& args)
     TTerrainDressing dress;
     if (request.Drape)
         dress = [&](TGLMesh& terrain) { DrapePicture(*request.Drape, input, terrain); };
-    RenderTerrainSpin(input.Source, request.Settings, movie, dress);
-    PrintMovie(movie);
+    PrintMovie(movie, RenderTerrainSpin(input.Source, request.Settings, movie, dress));
     return 0;
 }
 

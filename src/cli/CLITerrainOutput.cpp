@@ -10,7 +10,7 @@
 namespace kv::cli {
 
 void WriteTerrainOutputs(const TTerrainBuild& build, const std::filesystem::path& out,
-                         const std::optional<std::string>& render)
+                         const std::optional<std::string>& render, TViewDirection view)
 {
     const std::string cells =
         " of " + std::to_string(build.Cols) + " x " + std::to_string(build.Rows) + " cells" + build.Fidelity;
@@ -34,7 +34,7 @@ void WriteTerrainOutputs(const TTerrainBuild& build, const std::filesystem::path
                           std::to_string(objects.Base->TriangleCount()) + " base triangles" + cells);
     }
     if (render) {
-        RenderScene([&](TGLBaseFrame& scene) { fill(scene); }, *render);
+        RenderScene([&](TGLBaseFrame& scene) { fill(scene); }, *render, view);
         written.push_back(*render + ": the rendered scene");
     }
     batch.Commit();

@@ -3,6 +3,7 @@
 // one): a printable solid, or the scene's terrain and base meshes in a model or scene file, and the
 // scene drawn when asked; all files as one batch.
 
+#include "gl/GLCamera.h"
 #include "gl/GLFrame.h"
 #include "terrain/KVOpenGL.h"
 #include "terrain/STLWriter.h"
@@ -30,6 +31,6 @@ struct TTerrainBuild {
 // Writes OUT (.stl: the solid; any other model format: the scene) and, when asked, the drawing
 // of the scene, as one batch; then prints one line per file.
 void WriteTerrainOutputs(const TTerrainBuild& build, const std::filesystem::path& out,
-                         const std::optional<std::string>& render);
+                         const std::optional<std::string>& render, TViewDirection view = vdOblique);
 
 } // namespace kv::cli

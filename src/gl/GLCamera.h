@@ -29,9 +29,25 @@ struct TViewFrustum {
 // near 1, far 100000.
 TViewFrustum ViewFrustum(int width, int height);
 
-// The scale that fits the box, grown to contain the origin, into a view `viewWidth` hundred pixels
-// wide: viewWidth / |max - min| * sqrt(2). A box without extent gives 1.
-double FitToViewScale(double viewWidth, const Vector3D& extentMin, const Vector3D& extentMax);
+// The share of the view's width and height a fitted scene may take: the rest is a margin of
+// background on every side.
+constexpr double FitToViewFill = 0.9;
+
+// The largest scale s at which the box, grown to contain the origin and scaled by s about it, then
+// placed by `placement` (the scene's pose followed by the camera's look-at, row-vector layout),
+// lies wholly in front of the near plane and inside the frustum narrowed to FitToViewFill of its
+// width and height. Every corner is checked against both fields of view, so perspective, the
+// aspect and any turn of the scene are taken into account. A box without extent, or a placement
+// where nothing fits (the origin outside the view), gives 1.
+double FitToViewScale(const TViewFrustum& frustum, const Matrix4x4& placement, const Vector3D& extentMin,
+                      const Vector3D& extentMax);
+
+// Where the scene is seen from: level in front (the neutral pose), from above at an angle, or
+// straight down.
+enum TViewDirection { vdFront, vdOblique, vdTop };
+
+// The pitch, degrees, that turns the scene from the neutral pose to the direction: 0, 35 or 90.
+double ViewPitchDegrees(TViewDirection direction);
 
 // Seconds between two readings of a 32-bit microsecond counter, correct across its wrap.
 inline double FrameTimeSeconds(uint32_t startMicroseconds, uint32_t endMicroseconds)

@@ -81,6 +81,19 @@ void TGLLines::Clear()
     ExtentMax = {};
 }
 
+void TGLLines::RecalcExtents()
+{
+    ExtentMin = {};
+    ExtentMax = {};
+    const int32_t count = Vertices.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        const Vector3D v = Vertices.Get(i);
+        ExtentMin = i == 0 ? v : VectorMin(ExtentMin, v);
+        ExtentMax = i == 0 ? v : VectorMax(ExtentMax, v);
+    }
+    OctTreeValid = false;
+}
+
 void TGLLines::PrepareDraw()
 {
     if (OctTreeValid)

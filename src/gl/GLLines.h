@@ -52,6 +52,8 @@ public:
     int32_t AddSegment(const Vector3D& from, const Vector3D& to, uint32_t color, const TLineProperty& property);
     // Empties the segments and the grid; extents (0,0,0).
     void Clear();
+    // The extents around every vertex ((0,0,0) without any); the drawing grid is rebuilt.
+    void RecalcExtents();
     int32_t SegmentCount() const { return Vertices.SegmentCount(); }
 
     // Rebuilds the grid over the extents when it is not valid.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <memory>
 
 namespace kv {
@@ -135,7 +136,7 @@ TGLMesh* TGLViewer::FirstMesh() const
     return BaseFrame_.Meshes().Count() > 0 ? BaseFrame_.Meshes().Mesh(0) : nullptr;
 }
 
-void TGLViewer::FitToView()
+double TGLViewer::FitScale() const
 {
     Vector3D low;
     Vector3D high;
@@ -145,7 +146,13 @@ void TGLViewer::FitToView()
         low = VectorMin(low, item.Object->GetExtentMin());
         high = VectorMax(high, item.Object->GetExtentMax());
     }
-    const double s = FitToViewScale(ViewWidth_, low, high);
+    const TViewFrustum frustum =
+        ViewFrustum(static_cast<int>(std::lround(ViewWidth_ * 100)), static_cast<int>(std::lround(ViewHeight_ * 100)));
+    return FitToViewScale(frustum, MatrixMultiply(BaseFrame_.LocalMatrix(), Camera_.LookAtMatrix()), low, high);
+}
+
+void TGLViewer::ScaleVisibleObjects(double s)
+{
     for (const TFrameItem& item : BaseFrame_.AllObjects()) {
         if (!item.Object->Visible)
             continue;
@@ -153,6 +160,18 @@ void TGLViewer::FitToView()
         item.Object->SetScale(s);
     }
     update();
+}
+
+void TGLViewer::FitToView()
+{
+    ScaleVisibleObjects(FitScale());
+}
+
+void TGLViewer::ViewFrom(TViewDirection direction)
+{
+    BaseFrame_.Reset();
+    BaseFrame_.RotateBy(ViewPitchDegrees(direction), 0, 0);
+    FitToView();
 }
 
 void TGLViewer::RebuildDefaultScene()

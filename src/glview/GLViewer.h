@@ -76,8 +76,15 @@ public:
     int64_t FrameCount() const { return FrameCount_; }
     bool ContextCreated() const { return ContextCreated_; }
 
-    // Scales every visible object so the scene fills the view (a box that always holds the origin).
+    // The scale at which the visible objects (their box grown to hold the origin), seen with the
+    // base frame's present pose, fill the view with a margin on every side (FitToViewScale).
+    double FitScale() const;
+    // ResetPose, then Scale := s, on every visible object.
+    void ScaleVisibleObjects(double s);
+    // Scales every visible object so the scene fills the view: ScaleVisibleObjects(FitScale()).
     void FitToView();
+    // The base frame back to the neutral pose, pitched to look from the direction, then fitted.
+    void ViewFrom(TViewDirection direction);
     // Rebuilds the default figure in the first mesh (or empties it), then ResetPose.
     void RebuildDefaultScene();
 

@@ -604,10 +604,12 @@ private:
             }
         }
         ApplyMaterials(mesh, materials, list.FaceCount, faceOfTriangle);
-        // The face normals made above still hold (the corners have not moved since).
-        if (hasNormals)
+        if (hasNormals) {
+            // The face normals made above still hold (the corners have not moved since).
             mesh.DataChanged();
-        else
+            // Normals the file gives are meant to shade the mesh (as a .txml scene's are).
+            mesh.SetRenderMode(rmSmooth);
+        } else
             mesh.CalcNormals(true, 89.0);
         mesh.RecalcExtents();
         if (texCoords.size() == list.Vectors.size() && !materials.Materials.empty())

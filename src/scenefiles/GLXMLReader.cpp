@@ -352,7 +352,12 @@ void ReadLines(pugi::xml_node element, TGLLines& lines)
     lines.LineProperties.Clear();
     for (int32_t i = 0; i < segments; ++i)
         lines.LineProperties.Add(TLineProperty{});
-    lines.OctTreeValid = false;
+    // The segments are filed by the extents when drawn: extents missing from the file (or not
+    // matching its vertices) would leave segments out.
+    if (lines.Vertices.Count() > 0)
+        lines.RecalcExtents();
+    else
+        lines.OctTreeValid = false;
 }
 
 void ReadFont(pugi::xml_node element, TGL3DFont& font)

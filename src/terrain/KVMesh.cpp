@@ -170,6 +170,12 @@ void AddBaseTriangles(const TTerrainGeometry& geometry, TGLMesh& mesh)
         mesh.AddTriangle(t(nx - 1, j + 1), b(nx - 1, j + 1), t(nx - 1, j), BaseColor);
         mesh.AddTriangle(b(nx - 1, j + 1), b(nx - 1, j), t(nx - 1, j), BaseColor);
     }
+    // The walls and floor are flat: every corner takes its face's normal, so that smooth shading
+    // lights them as flat shading does.
+    const std::span<const Vector3D> faceNormals = mesh.FaceNormals.Items();
+    const std::span<Vector3D> cornerNormals = mesh.VertexNormals.Items();
+    for (size_t corner = 0; corner < cornerNormals.size() && corner / 3 < faceNormals.size(); ++corner)
+        cornerNormals[corner] = faceNormals[corner / 3];
 }
 
 void ConvertTerrain(const TTerrainSource& source, const TTerrainSettings& settings, TGLMesh& terrain, TGLMesh& base,
@@ -192,6 +198,9 @@ void ConvertTerrain(const TTerrainSource& source, const TTerrainSettings& settin
     action("Allocating Memory");
     terrain.ResetAll();
     base.ResetAll();
+    // A picture on the old surface (a depth colouring, a drape) does not fit the new one.
+    if (terrain.Texture)
+        terrain.Texture->Enabled = false;
 
     TTerrainGeometry geometry;
     geometry.Samples = &samples;

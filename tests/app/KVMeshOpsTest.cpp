@@ -6,15 +6,19 @@
 #include "AppTestSupport.h"
 #include "app/KVConvertProgress.h"
 #include "app/KVMeshOps.h"
+#include "app/KVOverlayPage.h"
 #include "app/KVSpecialEffects.h"
 #include "glview/GLViewer.h"
 #include "support/TestData.h"
 #include "terrain/AdaptiveTerrain.h"
 #include "terrain/KVMesh.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -23,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -52,6 +58,7 @@ protected:
         Form_->OpenDEMFile(QString::fromStdString((test::SamplesDir() / "jacksboro.dem").string()));
         ASSERT_TRUE(Form_->WaitForOpen(60000));
     }
+    static Vector3D BaseFrameEuler(TGLViewer& viewer) { return QuaternionToEuler(viewer.BaseFrame().Orientation); }
     QString Panel(QDialog& dialog, const char* name) { return dialog.findChild<QLabel*>(QLatin1String(name))->text(); }
 
     TTempDir Settings;
@@ -177,6 +184,96 @@ TEST_F(KVMeshOpsTest, TheAdaptiveChoiceMeshesEveryTopoCellWithinTheMaximumError)
         return int(QDialog::Rejected);
     };
     EXPECT_FALSE(form.RunConversion(form.TopoDocument()));
+// Where the view is not background (right < left: nothing drawn).
+QRect DrawnPart(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The view's next frame.
+QImage NextView(TGLViewer& viewer)
+{
+    const int64_t frames = viewer.FrameCount();
+    viewer.update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.FrameCount() > frames; }));
+    return viewer.grabFramebuffer();
+}
+
+// Background on every edge of the view and the scene reaching at least `least` of its width or
+// height: the whole scene is in the frame, not cut off and not tiny.
+void ExpectFitted(const QImage& view, double least)
+{
+    const QRect drawn = DrawnPart(view);
+    ASSERT_TRUE(drawn.isValid()) << "nothing drawn";
+    EXPECT_GT(drawn.left(), 0);
+    EXPECT_GT(drawn.top(), 0);
+    EXPECT_LT(drawn.right(), view.width() - 1);
+    EXPECT_LT(drawn.bottom(), view.height() - 1);
+    EXPECT_GT(std::max(double(drawn.width()) / view.width(), double(drawn.height()) / view.height()), least);
+}
+
+TEST_F(KVMeshOpsTest, TheConvertedTerrainIsFittedAndFromAboveLooksDownOnItFitted)
+{
+    TForm1& form = Form();
+    OpenSample();
+    Recorder.OnDialog = [&](QDialog&) { return int(QDialog::Accepted); };
+    ASSERT_TRUE(form.ConvertSelection(TRect{20, 20, 380, 300}));
+    TGLViewer& viewer = form.GLViewer();
+    {
+        SCOPED_TRACE("after Convert 3D");
+        EXPECT_EQ(BaseFrameEuler(viewer).x, 0.0) << "the starting orientation stays";
+        ExpectFitted(NextView(viewer), 0.7);
+    }
+    {
+        SCOPED_TRACE("From Above");
+        viewer.BaseFrame().RotateBy(0, 40, 0); // a turn the user made is undone
+        QTest::mouseClick(form.findChild<QToolButton*>(QStringLiteral("ViewAboveBtn")), Qt::LeftButton);
+        const Vector3D angles = BaseFrameEuler(viewer);
+        EXPECT_NEAR(angles.x, 35.0, 1e-9);
+        EXPECT_NEAR(angles.y, 0.0, 1e-9);
+        ExpectFitted(NextView(viewer), 0.7);
+    }
+}
+
+TEST_F(KVMeshOpsTest, ANewConversionStartsPlainAndCarriesTheContourIntervalToTheOverlay)
+{
+    TForm1& form = Form();
+    OpenSample();
+    Recorder.OnDialog = [&](QDialog&) { return int(QDialog::Accepted); };
+    ASSERT_TRUE(form.ConvertSelection(TRect{100, 50, 300, 200}));
+    // "Color Depth" from the Special Effects dialog puts the depth picture on the terrain.
+    Recorder.OnDialog = [&](QDialog& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("TextureDepthBtn"))->click();
+        return int(QDialog::Accepted);
+    };
+    form.findChild<QAction*>(QStringLiteral("SpecialEffects1"))->trigger();
+    ASSERT_TRUE(form.TerrainMesh()->Texture->Enabled);
+
+    auto* interval = form.findChild<QDoubleSpinBox*>(QStringLiteral("ContourSpinEdit"));
+    ASSERT_NE(interval, nullptr);
+    interval->setValue(40);
+    Recorder.OnDialog = [&](QDialog&) { return int(QDialog::Accepted); };
+    ASSERT_TRUE(form.RunConversion(form.TopoDocument()));
+    EXPECT_FALSE(form.TerrainMesh()->Texture->Enabled) << "the terrain is back to its own colour";
+    EXPECT_EQ(form.TerrainMesh()->GetColor(), TerrainColor);
+    EXPECT_EQ(form.findChild<QSpinBox*>(QStringLiteral("OverlayIntervalSpin"))->value(),
+              static_cast<int>(std::lround(interval->value())));
+
+    // A test figure afterwards takes the terrain's place without the old base around it.
+    form.findChild<QAction*>(QStringLiteral("Torus1"))->trigger();
+    EXPECT_EQ(form.BaseMesh()->FaceCount(), 0);
+    EXPECT_EQ(form.GLViewer().TriangleCount(), 242);
+    EXPECT_FALSE(form.TerrainMesh()->Texture->Enabled);
 }
 
 // Calls the conversion again from every repaint of the progress window's step label, which

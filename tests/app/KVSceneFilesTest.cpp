@@ -6,10 +6,15 @@
 #include "AppTestSupport.h"
 #include "gl/GLTestFigures.h"
 #include "glview/GLViewer.h"
+#include "scenefiles/GLXMLWriter.h"
 #include "scenefiles/ModelExport.h"
 #include "support/TestData.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
@@ -27,6 +32,12 @@ using test::TTempDir;
 class KVSceneFilesTest : public ::testing::Test {
 protected:
     void SetUp() override { test::TestApplication(); }
+    // Opening from the command line moves into the file's folder, which goes with the test.
+    void TearDown() override
+    {
+        Form_.reset();
+        QDir::setCurrent(StartFolder);
+    }
 
     TForm1& Form(const QString& commandLineFile = QString())
     {
@@ -52,6 +63,7 @@ protected:
     }
     QString File(const char* name) const { return QString::fromStdString((Files / name).string()); }
 
+    const QString StartFolder = QDir::currentPath();
     TTempDir Settings;
     TTempDir Files;
     TRecorder Recorder;
@@ -86,6 +98,34 @@ TEST_F(KVSceneFilesTest, TerrainFileSavedAndLoadedBringsTheSceneBack)
     EXPECT_TRUE(form.GLViewer().RenderEnabled());
 }
 
+TEST_F(KVSceneFilesTest, TerrainCommandsActOnTheLoadedTerrain)
+{
+    TForm1& form = Form();
+    FillScene();
+    Recorder.SaveAnswers << File("scene.txml");
+    Trigger("SaveTerrainFile1");
+    Recorder.OpenAnswers << File("scene.txml");
+    Trigger("LoadTerrainFile1");
+    const TGLMeshList& meshes = form.GLViewer().BaseFrame().Meshes();
+    ASSERT_EQ(meshes.Count(), 4);
+    TGLMesh& loadedTerrain = *meshes.Mesh(2);
+    TGLMesh& loadedBase = *meshes.Mesh(3);
+
+    QTest::mouseClick(form.findChild<QRadioButton*>(QStringLiteral("WireBtn")), Qt::LeftButton);
+    EXPECT_EQ(loadedTerrain.RenderMode(), rmWire);
+    EXPECT_EQ(loadedBase.RenderMode(), rmWire);
+    QTest::mouseClick(form.findChild<QRadioButton*>(QStringLiteral("FlatBtn")), Qt::LeftButton);
+    EXPECT_EQ(loadedTerrain.RenderMode(), rmFlat);
+
+    Recorder.OnDialog = [&](QDialog& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("TextureDepthBtn"))->click();
+        return int(QDialog::Accepted);
+    };
+    Trigger("SpecialEffects1");
+    EXPECT_TRUE(loadedTerrain.Texture->Enabled) << "the depth colours go on the loaded terrain";
+    EXPECT_EQ(Recorder.Errors, QStringList());
+}
+
 TEST_F(KVSceneFilesTest, XFileRefillsTheTerrainMeshesAndExportsWrite)
 {
     TForm1& form = Form();
@@ -118,6 +158,52 @@ TEST_F(KVSceneFilesTest, AFailedLoadIsReportedAndRenderingComesBack)
     Trigger("LoadXFile1");
     EXPECT_EQ(Recorder.Errors, QStringList{"File Type Unsupported: BZip"});
     EXPECT_TRUE(form.GLViewer().RenderEnabled());
+}
+
+// Where the view is not background: left, top, right, bottom (right < left: nothing drawn).
+QRect DrawnPart(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+TEST_F(KVSceneFilesTest, SceneNamedOnTheCommandLineOpensOnThe3DPageFitted)
+{
+    {
+        TGLBaseFrame scene;
+        BuildTestFigure(*scene.Meshes().NewMesh(), stTorus);
+        test::WriteFileText(Files / "torus.x", "");
+        ExportModel(scene, Files / "torus.x");
+        SaveXMLScene(scene, Files / "torus.txml");
+    }
+    for (const char* name : {"torus.x", "torus.txml"}) {
+        SCOPED_TRACE(name);
+        TForm1& form = Form(File(name));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Page() == 2 && form.GLViewer().FrameCount() > 0; }))
+            << "page " << Page() << ", frames " << form.GLViewer().FrameCount() << ", errors "
+            << Recorder.Errors.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(form.GLViewer().TriangleCount(), 242);
+        const QImage view = form.GLViewer().grabFramebuffer();
+        const QRect drawn = DrawnPart(view);
+        ASSERT_TRUE(drawn.isValid()) << "nothing drawn";
+        // Inside the frame with a margin, and filling it: not cut off, not tiny, not seen from within.
+        EXPECT_GT(drawn.left(), 0);
+        EXPECT_GT(drawn.top(), 0);
+        EXPECT_LT(drawn.right(), view.width() - 1);
+        EXPECT_LT(drawn.bottom(), view.height() - 1);
+        EXPECT_GT(std::max(double(drawn.width()) / view.width(), double(drawn.height()) / view.height()), 0.5);
+        EXPECT_EQ(Recorder.Errors, QStringList());
+        Form_.reset();
+    }
 }
 
 TEST_F(KVSceneFilesTest, XFileNamedOnTheCommandLineIsReadIntoTheScene)

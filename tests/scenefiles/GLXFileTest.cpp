@@ -368,6 +368,9 @@ Mesh PerFace { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;
     ASSERT_EQ(perFace.VertexNormals.Count(), 9);
     EXPECT_EQ(perFace.VertexNormals.Get(0), (Vector3D{0, 0, -1}));
     EXPECT_EQ(perFace.VertexNormals.Get(1), (Vector3D{0, 1, -0.0}));
+    // A new mesh is shaded with the normals the file gives, and flat without them.
+    EXPECT_EQ(perFace.RenderMode(), rmSmooth);
+    EXPECT_EQ(library.RenderMode(), rmFlat);
 }
 
 TEST(GLXFileReader, BinaryFilesReadLikeTheirText)

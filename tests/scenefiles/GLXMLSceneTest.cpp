@@ -184,6 +184,30 @@ TEST(GLXMLScene, WholeSceneReadsBackBitForBit)
     EXPECT_EQ(XMLSceneText(copy), XMLSceneText(original));
 }
 
+TEST(GLXMLScene, LinesWithoutExtentsGetThemFromTheirVertices)
+{
+    // Segments are filed by the extents when drawn: zero extents would hide every segment.
+    TGLBaseFrame original;
+    TGLLines& drawn = *original.Lines().Lines(original.Lines().NewLines());
+    drawn.AddSegment({-2, 1, 0.5}, {3, -4, 8}, 0xFF0000u);
+    drawn.AddSegment({1, 6, -1}, {0, 0, 0}, 0x00FF00u);
+    std::string text = XMLSceneText(original);
+    for (const char* tag : {"ExtentMin", "ExtentMax"}) {
+        const std::string close = std::string("</") + tag + ">";
+        for (size_t start; (start = text.find(std::string("<") + tag)) != std::string::npos;) {
+            const size_t end = text.find(close, start);
+            ASSERT_NE(end, std::string::npos) << tag;
+            text.erase(start, end + close.size() - start);
+        }
+    }
+    ASSERT_EQ(text.find("ExtentM"), std::string::npos);
+    TGLBaseFrame copy;
+    ReadXMLScene(copy, text);
+    const TGLLines& lines = *copy.Lines().Lines(0);
+    EXPECT_EQ(lines.GetExtentMin(), (Vector3D{-2, -4, -1}));
+    EXPECT_EQ(lines.GetExtentMax(), (Vector3D{3, 6, 8}));
+}
+
 TEST(GLXMLScene, EmptyFrameHasFourEmptyListsAndAddsNothing)
 {
     TGLBaseFrame empty;

@@ -212,6 +212,34 @@ TEST(KVMeshTest, FeetGridsAndFeetModeChangeTheScaleNotTheShape)
     }
 }
 
+TEST(KVMeshTest, BaseCornersCarryTheirFacesNormals)
+{
+    // Smooth shading lights each corner by its vertex normal: a zero one draws the base black.
+    const auto grid = GridOf({{1, 2, 3}, {4, 9, 6}, {7, 8, 5}});
+    TGLMesh terrain;
+    TGLMesh base;
+    ConvertTerrain(SourceOf(*grid), {}, terrain, base);
+    ASSERT_GT(base.FaceCount(), 0);
+    ASSERT_EQ(base.VertexNormals.Count(), 3 * base.FaceCount());
+    for (int32_t corner = 0; corner < base.VertexNormals.Count(); ++corner) {
+        SCOPED_TRACE(corner);
+        const Vector3D n = base.VertexNormals.Get(corner);
+        EXPECT_EQ(n, base.FaceNormals.Get(corner / 3));
+        EXPECT_NEAR(VectorLength(n), 1.0, 1e-6);
+    }
+}
+
+TEST(KVMeshTest, ANewRunDropsThePictureOnTheOldTerrain)
+{
+    const auto grid = GridOf({{1, 2}, {3, 4}});
+    TGLMesh terrain;
+    TGLMesh base;
+    ConvertTerrain(SourceOf(*grid), {}, terrain, base);
+    terrain.Texture->Enabled = true; // as a depth colouring or a drape leaves it
+    ConvertTerrain(SourceOf(*grid), {}, terrain, base);
+    EXPECT_FALSE(terrain.Texture->Enabled);
+}
+
 TEST(KVMeshTest, EachRunEmptiesBothMeshesAndReportsItsSteps)
 {
     const auto grid = GridOf({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
