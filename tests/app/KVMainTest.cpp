@@ -354,7 +354,12 @@ TEST_F(KVMainTest, CommandLineFilesThatDoNotOpenAsDEMs)
         EXPECT_EQ(form.windowTitle(), "Korvela3D");
         EXPECT_FALSE(form.Document().State().Opening);
         EXPECT_TRUE(Recorder.Informations.isEmpty());
-        EXPECT_EQ(Recorder.Errors, row.Errors);
+        // A reader's message starts with the file it names.
+        ASSERT_EQ(Recorder.Errors.size(), row.Errors.size()) << Recorder.Errors.join(QLatin1Char('\n')).toStdString();
+        for (qsizetype i = 0; i < row.Errors.size(); ++i) {
+            EXPECT_TRUE(Recorder.Errors[i].startsWith(QString::fromStdString(path.string()))) << Recorder.Errors[i].toStdString();
+            EXPECT_TRUE(Recorder.Errors[i].endsWith(row.Errors[i])) << Recorder.Errors[i].toStdString();
+        }
     }
 }
 

@@ -156,7 +156,7 @@ TEST_F(KVSceneFilesTest, AFailedLoadIsReportedAndRenderingComesBack)
     TForm1& form = Form();
     Recorder.OpenAnswers << File("broken.x");
     Trigger("LoadXFile1");
-    EXPECT_EQ(Recorder.Errors, QStringList{"File Type Unsupported: BZip"});
+    EXPECT_EQ(Recorder.Errors, QStringList{QString::fromStdString((Files / "broken.x").string()) + ": File Type Unsupported: BZip"});
     EXPECT_TRUE(form.GLViewer().RenderEnabled());
 }
 
