@@ -12,9 +12,9 @@
 #include "app/KVMapView.h"
 #include "app/KVMeshOps.h"
 #include "app/KVPlotOptsDlg.h"
-#include "app/KVTopoSheet.h"
 #include "app/KVSceneSettings.h"
 #include "app/KVSpecialEffects.h"
+#include "app/KVTopoSheet.h"
 #include "dem/KVDEMInfo.h"
 #include "dem/KVDemReader.h"
 #include "gdalio/GeoTIFFWriter.h"
@@ -24,9 +24,9 @@
 #include "glview/GLTextureDraw.h"
 #include "glview/GLViewer.h"
 #include "mapview/MapCoords.h"
-#include "platform/gui/CursorShapes.h"
 #include "platform/KVError.h"
 #include "platform/MemoryStatus.h"
+#include "platform/gui/CursorShapes.h"
 #include "terrain/KVOpenGL.h"
 
 #include <QAction>
