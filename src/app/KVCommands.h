@@ -27,7 +27,7 @@ enum TCommandNeed : uint8_t {
 struct TCommandInfo {
     std::string_view Name; // objectName of the command's QAction
     TCommandNeed Need = ndNothing;
-    bool Built = false;    // false: the part of the program behind it is not there yet
+    bool Built = false;
 };
 
 // Every command of the main window: menu items, submenus and tool buttons, by objectName.

@@ -26,9 +26,10 @@
 #include "glview/GLTextureDraw.h"
 #include "glview/GLViewer.h"
 #include "mapview/MapCoords.h"
-#include "platform/gui/CursorShapes.h"
 #include "platform/KVError.h"
 #include "platform/MemoryStatus.h"
+#include "platform/ScopeExit.h"
+#include "platform/gui/CursorShapes.h"
 #include "terrain/AdaptiveTerrain.h"
 #include "terrain/KVOpenGL.h"
 
@@ -493,15 +494,14 @@ void TForm1::OpenDEMFile(const QString& fileName)
         MainPageControl_->setCurrentIndex(0);
         // The working folder changes below, so a relative name must not be read relative to it.
         const std::string path = QFileInfo(fileName).absoluteFilePath().toStdString();
-        try {
+        {
+            // The caption and the reopen list show the file whether or not it could be opened.
+            const TScopeExit shown([this] {
+                ShowCaption();
+                RebuildReopenMenu();
+            });
             Document_.BeginOpen(path);
-        } catch (...) {
-            ShowCaption();
-            RebuildReopenMenu();
-            throw;
         }
-        ShowCaption();
-        RebuildReopenMenu();
         ErrorDis_->clear();
         UpdateCommands();
         repaint();
@@ -921,13 +921,13 @@ void TForm1::ShowMaterials()
 void TForm1::ApplyFogSettings()
 {
     const TFogSettings settings = SceneSetDlg_->Fog();
-    TGLFog& fog = GLViewer_->Fog();
-    fog.SetFogMode(settings.Mode);
-    fog.SetFogStart(settings.Start);
-    fog.SetFogEnd(settings.End);
-    fog.SetDensity(settings.Density);
-    fog.SetEnabled(settings.Enabled);
-    GLViewer_->update();
+    TGLFog fog = GLViewer_->Fog();
+    fog.Mode = settings.Mode;
+    fog.Start = settings.Start;
+    fog.End = settings.End;
+    fog.Density = settings.Density;
+    fog.Enabled = settings.Enabled;
+    GLViewer_->SetFog(fog);
 }
 
 void TForm1::ChooseBackgroundColor()
@@ -954,10 +954,10 @@ void TForm1::ChooseBackgroundImage()
 
 void TForm1::ChooseFogColor()
 {
-    uint32_t color = GLViewer_->Fog().FogColor();
-    if (!Services_.ChooseColor || !Services_.ChooseColor(color))
+    TGLFog fog = GLViewer_->Fog();
+    if (!Services_.ChooseColor || !Services_.ChooseColor(fog.Color))
         return;
-    GLViewer_->Fog().SetFogColor(color);
+    GLViewer_->SetFog(fog);
     ApplyFogSettings();
 }
 
@@ -996,40 +996,34 @@ bool TForm1::RunConversion(const TTopoDocument& topo)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     TrnProgressDlg_->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const auto finish = [this] {
+    const TScopeExit finished([this] {
         TrnProgressDlg_->hide();
         QGuiApplication::restoreOverrideCursor();
         Converting_ = false;
+    });
+    TConvertProgress progress;
+    progress.Action = [this](const std::string& text) { TrnProgressDlg_->SetAction(QString::fromStdString(text)); };
+    progress.Point = [this](const std::string& text) { TrnProgressDlg_->SetPoint(QString::fromStdString(text)); };
+    progress.ResetScene = [this] {
+        // The test figure no longer takes the terrain mesh.
+        GLViewer_->SetShowDefaultScene(false);
+        GLViewer_->BaseFrame().Reset();
     };
-    try {
-        TConvertProgress progress;
-        progress.Action = [this](const std::string& text) { TrnProgressDlg_->SetAction(QString::fromStdString(text)); };
-        progress.Point = [this](const std::string& text) { TrnProgressDlg_->SetPoint(QString::fromStdString(text)); };
-        progress.ResetScene = [this] {
-            // The test figure no longer takes the terrain mesh.
-            GLViewer_->SetShowDefaultScene(false);
-            GLViewer_->BaseFrame().Reset();
-        };
-        if (TrnMeshDlg_->Adaptive()) {
-            // The topo grid meshed adaptively at every cell, on both cores.
-            const TElevationRaster raster = ElevationRasterFromTopo(source);
-            TAdaptiveLimits limits;
-            limits.MaxError = TrnMeshDlg_->MaxError() / units.UnitFactor();
-            limits.Threads = 0;
-            const TAdaptiveTerrainResult result =
-                ConvertAdaptiveTerrain({raster.View(), source.EastSpacing, source.NorthSpacing, source.UnitFactor},
-                                       TrnMeshDlg_->Settings(), limits, *TerrainMesh_, *BaseMesh_, progress);
-            TrnMeshDlg_->SetAdaptiveResult(result, units);
-        } else {
-            ConvertTerrain(source, TrnMeshDlg_->Settings(), *TerrainMesh_, *BaseMesh_, progress);
-        }
-        GLViewer_->FitToView();
-        GLViewer_->update();
-    } catch (...) {
-        finish();
-        throw;
+    if (TrnMeshDlg_->Adaptive()) {
+        // The topo grid meshed adaptively at every cell, on both cores.
+        const TElevationRaster raster = ElevationRasterFromTopo(source);
+        TAdaptiveLimits limits;
+        limits.MaxError = TrnMeshDlg_->MaxError() / units.UnitFactor();
+        limits.Threads = 0;
+        const TAdaptiveTerrainResult result =
+            ConvertAdaptiveTerrain({raster.View(), source.EastSpacing, source.NorthSpacing, source.UnitFactor},
+                                   TrnMeshDlg_->Settings(), limits, *TerrainMesh_, *BaseMesh_, progress);
+        TrnMeshDlg_->SetAdaptiveResult(result, units);
+    } else {
+        ConvertTerrain(source, TrnMeshDlg_->Settings(), *TerrainMesh_, *BaseMesh_, progress);
     }
-    finish();
+    GLViewer_->FitToView();
+    GLViewer_->update();
     return true;
 }
 

@@ -3,8 +3,8 @@
 #include "app/KVMain.h"
 
 #include "app/KVMapView.h"
-#include "app/KVTopoSheet.h"
 #include "app/KVOverlayPage.h"
+#include "app/KVTopoSheet.h"
 #include "dem/DEMLib.h"
 #include "glview/GLViewer.h"
 #include "platform/Units.h"

@@ -4,6 +4,7 @@
 #include "app/KVMain.h"
 
 #include "glview/GLViewer.h"
+#include "platform/ScopeExit.h"
 #include "scenefiles/GLXFileReader.h"
 #include "scenefiles/GLXFileWriter.h"
 #include "scenefiles/GLXMLReader.h"
@@ -47,27 +48,20 @@ void TForm1::ReadIntoScene(const std::function<void(TGLBaseFrame&)>& read, bool 
         base.Reset();
     }
     // No frame is drawn from a half-read scene; rendering comes back however the read ends.
-    struct TRenderingSuspended {
-        TGLViewer& Viewer;
-        ~TRenderingSuspended()
-        {
-            Viewer.SetRenderEnabled(true);
-            Viewer.update();
-        }
-    } suspended{viewer};
+    const TScopeExit renderingBack([&viewer] {
+        viewer.SetRenderEnabled(true);
+        viewer.update();
+    });
     viewer.SetRenderEnabled(false);
-    try {
+    {
+        // A scene file brings the base frame's own pose; the scene starts from the neutral one.
+        const TScopeExit afterRead([&] {
+            if (resetAfterRead)
+                base.Reset();
+            ProgressBar1_->setValue(0);
+        });
         read(base);
-    } catch (...) {
-        if (resetAfterRead)
-            base.Reset();
-        ProgressBar1_->setValue(0);
-        throw;
     }
-    // A scene file brings the base frame's own pose; the scene starts from the neutral one.
-    if (resetAfterRead)
-        base.Reset();
-    ProgressBar1_->setValue(0);
     if (prepare) {
         if (TerrainMesh_)
             TerrainMesh_->CalcNormals(true, 50.0);

@@ -31,7 +31,6 @@ public:
 
     TColorBar& DepthBar();
     TColorBar& SlopeBar();
-    const TBitmap& DepthTexture() const { return DepthTexture_; }
 
     // The buttons' actions.
     void ColorDepth();

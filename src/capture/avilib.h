@@ -95,7 +95,6 @@ public:
     void Stop();
     bool Active() const { return Active_; }
     const TBitmap& Frame() const { return Frame_; }
-    const TVideoWriter* Writer() const { return Writer_.get(); }
 
 private:
     TBitmap Frame_;

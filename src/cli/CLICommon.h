@@ -76,4 +76,11 @@ struct TSplitArgs {
 TSplitArgs SplitArgs(const TArgs& args, std::initializer_list<std::string_view> valued = {});
 TSplitArgs SplitArgs(const TArgs& args, std::span<const std::string_view> valued);
 
+// The option's value; throws EUsageError when the arguments ended before it.
+const std::string& OptionValue(const TOption& option);
+
+// The working units an option names: true for --feet, false for --meters; nothing for any
+// other option.
+std::optional<bool> UnitsOption(const TOption& option);
+
 } // namespace kv::cli

@@ -58,30 +58,23 @@ int RunContours(const TArgs& args)
     bool colored = true;
     const TSplitArgs split = SplitArgs(args, {"--box", "--interval", "--zoom"});
     for (const TOption& option : split.Options) {
-        const auto value = [&]() -> const std::string& {
-            if (!option.Value)
-                throw EUsageError{option.Name + " needs a value"};
-            return *option.Value;
-        };
         if (option.Name == "--box") {
-            box = ParseRectText(value());
+            box = ParseRectText(OptionValue(option));
             if (!box)
-                throw EUsageError{"--box takes four whole numbers L,T,R,B, not '" + value() + "'"};
+                throw EUsageError{"--box takes four whole numbers L,T,R,B, not '" + OptionValue(option) + "'"};
         } else if (option.Name == "--interval") {
-            interval = ParseNumber(option.Name, value(), TopoIntervalMin, TopoIntervalMax, "0.1 to 1000");
+            interval = ParseNumber(option.Name, OptionValue(option), TopoIntervalMin, TopoIntervalMax, "0.1 to 1000");
         } else if (option.Name == "--zoom") {
-            const double s = ParseNumber(option.Name, value(), TopoSpacingMin, TopoSpacingMax, "1 to 500");
+            const double s = ParseNumber(option.Name, OptionValue(option), TopoSpacingMin, TopoSpacingMax, "1 to 500");
             if (s != std::trunc(s))
-                throw EUsageError{"--zoom takes a whole number of pixels per cell, not '" + value() + "'"};
+                throw EUsageError{"--zoom takes a whole number of pixels per cell, not '" + OptionValue(option) + "'"};
             zoom = int32_t(s);
         } else if (option.Name == "--marks") {
             marks = true;
         } else if (option.Name == "--no-color") {
             colored = false;
-        } else if (option.Name == "--feet") {
-            units.UseFeet = true;
-        } else if (option.Name == "--meters") {
-            units.UseFeet = false;
+        } else if (const std::optional<bool> feet = UnitsOption(option)) {
+            units.UseFeet = *feet;
         } else {
             throw EUsageError{"unknown option '" + option.Name + "'"};
         }

@@ -27,9 +27,8 @@ int RunInfo(const TArgs& args)
     const TSplitArgs split = SplitArgs(args);
     std::optional<bool> useFeet;
     for (const TOption& option : split.Options) {
-        if (option.Name == "--feet" || option.Name == "--meters")
-            useFeet = option.Name == "--feet";
-        else
+        useFeet = UnitsOption(option);
+        if (!useFeet)
             throw EUsageError{"unknown option '" + option.Name + "'"};
     }
     if (split.Operands.empty())

@@ -56,11 +56,6 @@ int RunMap(const TArgs& args)
     TPlotModes named;
     const TSplitArgs split = SplitArgs(args, {"--contrast", "--light"});
     for (const TOption& option : split.Options) {
-        const auto value = [&]() -> const std::string& {
-            if (!option.Value)
-                throw EUsageError{option.Name + " needs a value"};
-            return *option.Value;
-        };
         if (option.Name == "--colored")
             named.Colored = true;
         else if (option.Name == "--shaded")
@@ -68,13 +63,11 @@ int RunMap(const TArgs& args)
         else if (option.Name == "--contoured")
             named.Contoured = true;
         else if (option.Name == "--contrast")
-            options.Contrast = ParseContrast(value());
+            options.Contrast = ParseContrast(OptionValue(option));
         else if (option.Name == "--light")
-            options.LightDirection = ParseLight(value());
-        else if (option.Name == "--feet")
-            units.UseFeet = true;
-        else if (option.Name == "--meters")
-            units.UseFeet = false;
+            options.LightDirection = ParseLight(OptionValue(option));
+        else if (const std::optional<bool> feet = UnitsOption(option))
+            units.UseFeet = *feet;
         else
             throw EUsageError{"unknown option '" + option.Name + "'"};
     }

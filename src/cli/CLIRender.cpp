@@ -6,10 +6,10 @@
 #include "capture/avilib.h"
 #include "gl/GLQuatLib.h"
 #include "glview/GLOffscreen.h"
-#include "scenefiles/GLXFileReader.h"
-#include "scenefiles/GLXMLReader.h"
 #include "platform/KVError.h"
 #include "platform/gui/QtBitmap.h"
+#include "scenefiles/GLXFileReader.h"
+#include "scenefiles/GLXMLReader.h"
 #include "terrain/KVOpenGL.h"
 
 #include <QApplication>

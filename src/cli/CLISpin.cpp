@@ -1,11 +1,11 @@
 // The spin command: a full turn of a converted terrain, rendered frame by frame into a movie.
 
-#include "cli/CLICommon.h"
-#include "cli/CLITerrainInput.h"
-#include "scenefiles/ModelExport.h"
-#include "cli/CLIRender.h"
 #include "capture/avilib.h"
+#include "cli/CLICommon.h"
+#include "cli/CLIRender.h"
+#include "cli/CLITerrainInput.h"
 #include "platform/FileIO.h"
+#include "scenefiles/ModelExport.h"
 
 #include <charconv>
 #include <cstdio>

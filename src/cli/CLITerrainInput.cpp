@@ -32,13 +32,6 @@ double ParseNumberOption(const std::string& option, const std::string& text, dou
     return value;
 }
 
-const std::string& OptionValue(const TOption& option)
-{
-    if (!option.Value)
-        throw EUsageError{option.Name + " needs a value"};
-    return *option.Value;
-}
-
 bool ApplyTerrainOption(const TOption& option, TTerrainRequest& request)
 {
     TTerrainSettings& settings = request.Settings;
@@ -46,8 +39,8 @@ bool ApplyTerrainOption(const TOption& option, TTerrainRequest& request)
         request.Box = ParseBoxOption(OptionValue(option));
     } else if (option.Name == "--drape") {
         request.Drape = OptionValue(option);
-    } else if (option.Name == "--feet" || option.Name == "--meters") {
-        request.UseFeet = option.Name == "--feet";
+    } else if (const std::optional<bool> feet = UnitsOption(option)) {
+        request.UseFeet = *feet;
     } else if (option.Name == "--exaggeration") {
         settings.Exaggeration =
             ParseNumberOption(option.Name, OptionValue(option), TerrainExaggerationMin, TerrainExaggerationMax);

@@ -23,9 +23,6 @@ TRect ParseBoxOption(const std::string& text);
 // A decimal number within [low, high]; throws EUsageError naming the option otherwise.
 double ParseNumberOption(const std::string& option, const std::string& text, double low, double high);
 
-// The option's value; throws EUsageError when the arguments ended before it.
-const std::string& OptionValue(const TOption& option);
-
 // What every command that builds a terrain takes: the box, the conversion's options
 // (--exaggeration, --budget, --base, --no-base), a picture to drape and the working units.
 struct TTerrainRequest {

@@ -20,6 +20,22 @@ bool WantsHelp(const TArgs& args)
     return false;
 }
 
+const std::string& OptionValue(const TOption& option)
+{
+    if (!option.Value)
+        throw EUsageError{option.Name + " needs a value"};
+    return *option.Value;
+}
+
+std::optional<bool> UnitsOption(const TOption& option)
+{
+    if (option.Name == "--feet")
+        return true;
+    if (option.Name == "--meters")
+        return false;
+    return std::nullopt;
+}
+
 TSplitArgs SplitArgs(const TArgs& args, std::initializer_list<std::string_view> valued)
 {
     return SplitArgs(args, std::span<const std::string_view>(valued.begin(), valued.size()));

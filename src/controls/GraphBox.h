@@ -41,7 +41,6 @@ public:
     void AddSeries(TGraphSeries series);
 
     const std::vector<TGraphSeries>& Series() const { return Series_; }
-    double XMin() const { return XMin_; }
     double XMax() const { return XMax_; }
     const TAxisRange& YAxis() const { return YAxis_; }
 

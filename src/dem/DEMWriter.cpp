@@ -1,8 +1,8 @@
 #include "dem/DEMWriter.h"
 
 #include "DEMBlockWriter.h"
-#include "dem/DEMLoader.h"
 #include "DEMRecords.h"
+#include "dem/DEMLoader.h"
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
 

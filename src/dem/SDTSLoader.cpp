@@ -1,8 +1,8 @@
 #include "dem/SDTSLoader.h"
 
-#include "sdtslib.h"
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
+#include "sdtslib.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,8 +4,8 @@
 #include "GDALSession.h"
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
-#include "platform/Rounding.h"
 #include "platform/MemoryStatus.h"
+#include "platform/Rounding.h"
 #include "platform/TextCase.h"
 
 #include <cpl_conv.h>

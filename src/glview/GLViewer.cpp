@@ -2,6 +2,7 @@
 
 #include "glview/GLObjectDraw.h"
 #include "glview/GLTextureDraw.h"
+#include "platform/ScopeExit.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <memory>
 
 namespace kv {
 
@@ -35,8 +35,7 @@ void SetDefaultSurfaceFormat()
 
 // The viewer.
 
-TGLViewer::TGLViewer(QWidget* parent)
-    : QOpenGLWidget(parent), Fog_([this](const std::function<void()>& work) { InContext(work); })
+TGLViewer::TGLViewer(QWidget* parent) : QOpenGLWidget(parent)
 {
     setObjectName(QStringLiteral("GLViewer"));
     Lights_[0].Enabled = true;
@@ -66,19 +65,6 @@ void TGLViewer::ObjectsChanged()
     emit Change();
 }
 
-void TGLViewer::InContext(const std::function<void()>& work)
-{
-    if (Painting_) {
-        work(); // the context is current, with Qt's framebuffer bound: leave both as they are
-        return;
-    }
-    if (!ContextCreated_ || !context())
-        return;
-    makeCurrent();
-    work();
-    doneCurrent();
-}
-
 void TGLViewer::FreeContextResources()
 {
     // The background picture is drawn from client memory; the context holds the object textures,
@@ -104,6 +90,12 @@ void TGLViewer::SetSceneType(TSceneType type)
         return;
     SceneType_ = type;
     RebuildDefaultScene();
+    update();
+}
+
+void TGLViewer::SetFog(const TGLFog& fog)
+{
+    Fog_ = fog;
     update();
 }
 
@@ -200,7 +192,6 @@ void TGLViewer::initializeGL()
     });
     ContextCreated_ = true;
     ApplyProjection(width(), height());
-    Fog_.Apply();
     Lights_.Reset();
     NormalAmbient_ = {0.1f, 0.1f, 0.1f, 0.1f};
     glEnable(GL_DEPTH_TEST);
@@ -230,10 +221,12 @@ void TGLViewer::resizeGL(int w, int h)
 
 void TGLViewer::paintGL()
 {
-    if (!RenderEnabled_)
+    // A render that would start inside another one (an event loop run from a handler of a
+    // render's signal) is skipped.
+    if (!RenderEnabled_ || Painting_)
         return;
     Painting_ = true;
-    const std::unique_ptr<bool, void (*)(bool*)> painting(&Painting_, [](bool* flag) { *flag = false; });
+    const TScopeExit painted([this] { Painting_ = false; });
     Render();
 }
 
@@ -241,7 +234,6 @@ void TGLViewer::Render()
 {
     if (QCoreApplication::closingDown())
         return;
-    std::lock_guard lock(RenderLock_);
     const auto start = static_cast<uint32_t>(Clock_.nsecsElapsed() / 1000);
     glMatrixMode(GL_MODELVIEW);
     const Float4 clear = ColorToFloat4(ScreenColor_);
@@ -254,6 +246,7 @@ void TGLViewer::Render()
     glEnable(GL_LIGHTING);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, Float4ToArray(WireFrameLight_ ? WireFrameAmbient_ : NormalAmbient_).data());
     Lights_.Apply();
+    ApplyFog(Fog_);
     emit DisplayChanging();
     if (BackTexture_.Enabled) {
         glMatrixMode(GL_MODELVIEW);

@@ -23,7 +23,6 @@
 #include <QOpenGLWidget>
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace kv {
@@ -56,7 +55,9 @@ public:
 
     const TGLCamera& Camera() const { return Camera_; }
     TGLLightArray& Lights() { return Lights_; }
-    TGLFog& Fog() { return Fog_; }
+    // The fog, sent to the context in every render.
+    const TGLFog& Fog() const { return Fog_; }
+    void SetFog(const TGLFog& fog);
     TGLBackTexture& BackTexture() { return BackTexture_; }
     // The scene root, "BaseFrame", and every object below it.
     TGLBaseFrame& BaseFrame() { return BaseFrame_; }
@@ -110,7 +111,6 @@ private:
     void DrawObject(TGLObject& object, const Matrix4x4& projection);
     void FreeContextResources();
     std::vector<TGLObject*> SceneObjects() const;
-    void InContext(const std::function<void()>& work);
     void ObjectsChanged();
 
     bool RenderEnabled_ = true;
@@ -131,7 +131,6 @@ private:
     TGLTextureState Textures_;
     TGL3DTextLists TextLists_;
 
-    std::recursive_mutex RenderLock_;
     QElapsedTimer Clock_;
     double ViewWidth_ = 0;
     double ViewHeight_ = 0;
@@ -139,7 +138,7 @@ private:
     double FPS_ = 0;
     int64_t FrameCount_ = 0;
     bool ContextCreated_ = false;
-    bool Painting_ = false;
+    bool Painting_ = false; // paintGL is running: the context is current
     QMetaObject::Connection ContextGone_;
 };
 

@@ -62,7 +62,6 @@ public:
     // The picture the box is drawn into (it must outlive the box or be replaced first). A box that
     // was shown is hidden from the old surface and shown on the new one. nullptr detaches.
     void SetDrawingSurface(TBitmap* surface);
-    TBitmap* DrawingSurface() const { return surface_; }
 
     // Shows the box (draws it) and lets it react to the mouse; Hide puts the saved pixels back.
     void Show();

@@ -96,23 +96,23 @@ uint8_t Expand5(uint32_t v) { return uint8_t((v << 3) | (v >> 2)); }
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int32_t width, int32_t height, TPixelFormat format)
-    : format_(format), palette_(DefaultPalette(format))
+    : Format_(format), Palette_(DefaultPalette(format))
 {
-    rowBytes_ = CheckedRowBytes(width, height, format);
-    pixels_.assign(rowBytes_ * size_t(height), 0);
-    width_ = width;
-    height_ = height;
+    RowBytes_ = CheckedRowBytes(width, height, format);
+    Pixels_.assign(RowBytes_ * size_t(height), 0);
+    Width_ = width;
+    Height_ = height;
 }
 
 void TBitmap::SetSize(int32_t width, int32_t height)
 {
-    if (width == width_ && height == height_)
+    if (width == Width_ && height == Height_)
         return;
-    TBitmap resized(width, height, format_);
-    resized.palette_ = palette_;
-    const int32_t rows = std::min(height, height_);
-    const int32_t columns = std::min(width, width_);
-    const int bits = BitsPerPixel(format_);
+    TBitmap resized(width, height, Format_);
+    resized.Palette_ = Palette_;
+    const int32_t rows = std::min(height, Height_);
+    const int32_t columns = std::min(width, Width_);
+    const int bits = BitsPerPixel(Format_);
     // Whole bytes of the shared columns are copied; the pixels of a byte that is only partly
     // shared (1 and 4 bits) one by one, so that new pixels start at 0.
     const size_t wholeBytes = size_t(columns) * size_t(bits) / 8;
@@ -128,11 +128,11 @@ void TBitmap::SetSize(int32_t width, int32_t height)
 
 void TBitmap::SetPixelFormat(TPixelFormat format)
 {
-    if (format == format_)
+    if (format == Format_)
         return;
-    TBitmap converted(width_, height_, format);
-    for (int32_t y = 0; y < height_; ++y)
-        for (int32_t x = 0; x < width_; ++x)
+    TBitmap converted(Width_, Height_, format);
+    for (int32_t y = 0; y < Height_; ++y)
+        for (int32_t x = 0; x < Width_; ++x)
             converted.SetPixel(x, y, GetPixel(x, y));
     *this = std::move(converted);
 }
@@ -143,13 +143,13 @@ void TBitmap::SetPalette(std::vector<TColor> palette)
         throw EKorvelaError("A colour table holds at most 256 colours, not " + std::to_string(palette.size()));
     for (TColor& color : palette)
         color &= 0xFFFFFF;
-    palette_ = std::move(palette);
+    Palette_ = std::move(palette);
 }
 
 uint32_t TBitmap::GetValue(int32_t x, int32_t y) const
 {
     const uint8_t* row = ScanLine(y);
-    switch (format_) {
+    switch (Format_) {
     case pf1bit:
         return (row[x >> 3] >> (7 - (x & 7))) & 1u;
     case pf4bit:
@@ -175,7 +175,7 @@ uint32_t TBitmap::GetValue(int32_t x, int32_t y) const
 void TBitmap::SetValue(int32_t x, int32_t y, uint32_t value)
 {
     uint8_t* row = ScanLine(y);
-    switch (format_) {
+    switch (Format_) {
     case pf1bit: {
         const auto bit = uint8_t(0x80u >> (x & 7));
         row[x >> 3] = uint8_t((value & 1) ? row[x >> 3] | bit : row[x >> 3] & ~bit);
@@ -215,7 +215,7 @@ void TBitmap::SetValue(int32_t x, int32_t y, uint32_t value)
 
 uint32_t TBitmap::ValueOfColor(TColor color) const
 {
-    switch (format_) {
+    switch (Format_) {
     case pf15bit:
         return (uint32_t(RedOf(color) >> 3) << 10) | (uint32_t(GreenOf(color) >> 3) << 5) | uint32_t(BlueOf(color) >> 3);
     case pf24bit:
@@ -223,11 +223,11 @@ uint32_t TBitmap::ValueOfColor(TColor color) const
         return uint32_t(BlueOf(color)) | (uint32_t(GreenOf(color)) << 8) | (uint32_t(RedOf(color)) << 16);
     default: {
         // The nearest colour of the table among the indices a pixel can hold; the first on a tie.
-        const size_t usable = std::min(palette_.size(), size_t(1) << BitsPerPixel(format_));
+        const size_t usable = std::min(Palette_.size(), size_t(1) << BitsPerPixel(Format_));
         uint32_t best = 0;
         int bestDistance = std::numeric_limits<int>::max();
         for (size_t i = 0; i < usable && bestDistance > 0; ++i) {
-            const int distance = ColorDistance(color, palette_[i]);
+            const int distance = ColorDistance(color, Palette_[i]);
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = uint32_t(i);
@@ -240,20 +240,20 @@ uint32_t TBitmap::ValueOfColor(TColor color) const
 
 TColor TBitmap::ColorOfValue(uint32_t value) const
 {
-    switch (format_) {
+    switch (Format_) {
     case pf15bit:
         return RGBColor(Expand5((value >> 10) & 31), Expand5((value >> 5) & 31), Expand5(value & 31));
     case pf24bit:
     case pf32bit:
         return RGBColor(uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value));
     default:
-        return value < palette_.size() ? palette_[value] : clBlack;
+        return value < Palette_.size() ? Palette_[value] : clBlack;
     }
 }
 
 uint32_t TBitmap::ValueMask() const
 {
-    switch (format_) {
+    switch (Format_) {
     case pf1bit:
         return 0x1;
     case pf4bit:

@@ -42,11 +42,11 @@ public:
     // EKorvelaError when the size is negative or needs more memory than the machine has.
     TBitmap(int32_t width, int32_t height, TPixelFormat format = pf24bit);
 
-    int32_t Width() const { return width_; }
-    int32_t Height() const { return height_; }
-    TPixelFormat PixelFormat() const { return format_; }
-    size_t RowBytes() const { return rowBytes_; }
-    bool Empty() const { return width_ == 0 || height_ == 0; }
+    int32_t Width() const { return Width_; }
+    int32_t Height() const { return Height_; }
+    TPixelFormat PixelFormat() const { return Format_; }
+    size_t RowBytes() const { return RowBytes_; }
+    bool Empty() const { return Width_ == 0 || Height_ == 0; }
 
     // Changes the size. The pixels the old and the new size share keep their values; new pixels
     // are 0. Throws like the constructor and then leaves the bitmap as it was.
@@ -57,10 +57,10 @@ public:
     void SetPixelFormat(TPixelFormat format);
 
     // Row y, 0 the top row; y must lie in 0 .. Height() - 1.
-    uint8_t* ScanLine(int32_t y) { return pixels_.data() + size_t(y) * rowBytes_; }
-    const uint8_t* ScanLine(int32_t y) const { return pixels_.data() + size_t(y) * rowBytes_; }
+    uint8_t* ScanLine(int32_t y) { return Pixels_.data() + size_t(y) * RowBytes_; }
+    const uint8_t* ScanLine(int32_t y) const { return Pixels_.data() + size_t(y) * RowBytes_; }
 
-    const std::vector<TColor>& Palette() const { return palette_; }
+    const std::vector<TColor>& Palette() const { return Palette_; }
     // Replaces the colour table (pixel indices are kept). Throws EKorvelaError when it has more
     // than 256 entries.
     void SetPalette(std::vector<TColor> palette);
@@ -85,12 +85,12 @@ public:
     uint32_t ValueMask() const;
 
 private:
-    int32_t width_ = 0;
-    int32_t height_ = 0;
-    TPixelFormat format_ = pf24bit;
-    size_t rowBytes_ = 0;
-    std::vector<uint8_t> pixels_;
-    std::vector<TColor> palette_;
+    int32_t Width_ = 0;
+    int32_t Height_ = 0;
+    TPixelFormat Format_ = pf24bit;
+    size_t RowBytes_ = 0;
+    std::vector<uint8_t> Pixels_;
+    std::vector<TColor> Palette_;
 };
 
 } // namespace kv

@@ -20,21 +20,21 @@ int32_t FirstTrack(int32_t width) { return -(width - 1) / 2; }
 
 TRect TCanvas::DrawableRect() const
 {
-    const TRect bounds{0, 0, bitmap_->Width(), bitmap_->Height()};
-    return clip_ ? IntersectRect(bounds, *clip_) : bounds;
+    const TRect bounds{0, 0, Bitmap_->Width(), Bitmap_->Height()};
+    return Clip_ ? IntersectRect(bounds, *Clip_) : bounds;
 }
 
 TColor TCanvas::GetPixel(int32_t x, int32_t y) const
 {
-    if (x < 0 || y < 0 || x >= bitmap_->Width() || y >= bitmap_->Height())
+    if (x < 0 || y < 0 || x >= Bitmap_->Width() || y >= Bitmap_->Height())
         return clNone;
-    return bitmap_->GetPixel(x, y);
+    return Bitmap_->GetPixel(x, y);
 }
 
 void TCanvas::SetPixel(int32_t x, int32_t y, TColor color)
 {
     if (DrawableRect().Contains(x, y))
-        bitmap_->SetPixel(x, y, color);
+        Bitmap_->SetPixel(x, y, color);
 }
 
 void TCanvas::LineTo(int32_t x, int32_t y)
@@ -72,7 +72,7 @@ void TCanvas::Line(TPoint from, TPoint to, TLineEnd end)
 
     const int32_t width = PenWidth(Pen);
     const bool dotted = Pen.Style == psDot && width == 1;
-    TPixelPlotter plotter(*bitmap_, clip, bitmap_->ValueOfColor(Pen.Color), Pen.Mode == pmNot);
+    TPixelPlotter plotter(*Bitmap_, clip, Bitmap_->ValueOfColor(Pen.Color), Pen.Mode == pmNot);
 
     // Only the steps whose major coordinate lies inside the clip rectangle matter.
     const int64_t aMin = xMajor ? clip.Left : clip.Top;
@@ -125,16 +125,16 @@ void TCanvas::FillRect(const TRect& rect)
     const TRect area = IntersectRect(rect, DrawableRect());
     if (area.IsEmpty())
         return;
-    TPixelPlotter plotter(*bitmap_, area, bitmap_->ValueOfColor(Brush.Color), false);
+    TPixelPlotter plotter(*Bitmap_, area, Bitmap_->ValueOfColor(Brush.Color), false);
     plotter.Span(area.Top, area.Left, area.Right);
     // The other rows are copies of the first when whole bytes are painted.
-    const int bits = BitsPerPixel(bitmap_->PixelFormat());
+    const int bits = BitsPerPixel(Bitmap_->PixelFormat());
     if (bits >= 8) {
         const size_t offset = size_t(area.Left) * size_t(bits / 8);
         const size_t bytes = size_t(area.Right - area.Left) * size_t(bits / 8);
-        const uint8_t* first = bitmap_->ScanLine(area.Top) + offset;
+        const uint8_t* first = Bitmap_->ScanLine(area.Top) + offset;
         for (int32_t y = area.Top + 1; y < area.Bottom; ++y)
-            std::copy(first, first + bytes, bitmap_->ScanLine(y) + offset);
+            std::copy(first, first + bytes, Bitmap_->ScanLine(y) + offset);
         return;
     }
     for (int32_t y = area.Top + 1; y < area.Bottom; ++y)
@@ -156,7 +156,7 @@ void TCanvas::Rectangle(const TRect& rect)
     if (Brush.Style == bsSolid && !inside.IsEmpty())
         FillRect(inside);
 
-    TPixelPlotter plotter(*bitmap_, clip, bitmap_->ValueOfColor(Pen.Color), Pen.Mode == pmNot);
+    TPixelPlotter plotter(*Bitmap_, clip, Bitmap_->ValueOfColor(Pen.Color), Pen.Mode == pmNot);
     if (Pen.Style == psDot && w == 1) {
         // Once around, clockwise from the top-left corner, every pixel visited once; k counts the
         // pixels along that path and every even one is drawn. Only the clipped part is walked.

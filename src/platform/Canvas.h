@@ -58,9 +58,9 @@ class TCanvas {
 public:
     // A canvas on the bitmap, which must outlive it. The bitmap may be resized or reformatted
     // between calls; every call works on its current state.
-    explicit TCanvas(TBitmap& bitmap) : bitmap_(&bitmap) {}
+    explicit TCanvas(TBitmap& bitmap) : Bitmap_(&bitmap) {}
 
-    TBitmap& Bitmap() const { return *bitmap_; }
+    TBitmap& Bitmap() const { return *Bitmap_; }
 
     TPen Pen;
     TBrush Brush;
@@ -69,9 +69,8 @@ public:
     TPoint PenPos;
 
     // Limits every drawing operation to the rectangle (besides the bitmap's own bounds).
-    void SetClipRect(const TRect& clip) { clip_ = clip; }
-    void ClearClipRect() { clip_.reset(); }
-    const std::optional<TRect>& ClipRect() const { return clip_; }
+    void SetClipRect(const TRect& clip) { Clip_ = clip; }
+    void ClearClipRect() { Clip_.reset(); }
     // The pixels drawing may touch now: the bitmap's bounds, cut by the clip rectangle.
     TRect DrawableRect() const;
 
@@ -119,8 +118,8 @@ public:
     void StretchDraw(const TRect& dest, const TBitmap& bitmap);
 
 private:
-    TBitmap* bitmap_;
-    std::optional<TRect> clip_;
+    TBitmap* Bitmap_;
+    std::optional<TRect> Clip_;
 };
 
 } // namespace kv

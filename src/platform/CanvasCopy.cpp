@@ -15,11 +15,11 @@ __extension__ typedef __int128 TWide;
 class TValueConverter {
 public:
     TValueConverter(const TBitmap& source, const TBitmap& dest, bool invert)
-        : source_(source), dest_(dest), invert_(invert)
+        : source_(source), dest_(dest), Invert_(invert)
     {
         const bool paletted = BitsPerPixel(source.PixelFormat()) <= 8;
         raw_ = source.PixelFormat() == dest.PixelFormat() && (!paletted || source.Palette() == dest.Palette());
-        mask_ = source.ValueMask();
+        Mask_ = source.ValueMask();
         if (!raw_ && paletted) {
             table_.resize(size_t(1) << BitsPerPixel(source.PixelFormat()));
             for (uint32_t i = 0; i < table_.size(); ++i)
@@ -33,7 +33,7 @@ public:
     uint32_t operator()(uint32_t value)
     {
         if (raw_)
-            return invert_ ? value ^ mask_ : value;
+            return Invert_ ? value ^ Mask_ : value;
         if (!table_.empty())
             return table_[value];
         if (!cached_ || value != lastSource_) {
@@ -45,13 +45,13 @@ public:
     }
 
 private:
-    uint32_t FromColor(TColor color) const { return dest_.ValueOfColor(invert_ ? InvertedColor(color) : color); }
+    uint32_t FromColor(TColor color) const { return dest_.ValueOfColor(Invert_ ? InvertedColor(color) : color); }
 
     const TBitmap& source_;
     const TBitmap& dest_;
-    bool invert_;
+    bool Invert_;
     bool raw_ = false;
-    uint32_t mask_ = 0;
+    uint32_t Mask_ = 0;
     std::vector<uint32_t> table_;
     bool cached_ = false;
     uint32_t lastSource_ = 0;
@@ -70,13 +70,13 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& so
     const TRect area = IntersectRect(dest, DrawableRect());
     if (area.IsEmpty())
         return;
-    if (&source == bitmap_) {
+    if (&source == Bitmap_) {
         const TBitmap copy = source;
         CopyRect(dest, copy, sourceRect, mode);
         return;
     }
     const int64_t dw = dest.Width(), dh = dest.Height(), sw = sourceRect.Width(), sh = sourceRect.Height();
-    TValueConverter convert(source, *bitmap_, mode == cmNotSrcCopy);
+    TValueConverter convert(source, *Bitmap_, mode == cmNotSrcCopy);
 
     // Source column of each destination column of the area, -1 where it lies outside the source.
     std::vector<int32_t> columns(size_t(area.Width()));
@@ -103,13 +103,13 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& so
         if (sy < 0 || sy >= source.Height())
             continue;
         if (byteRows) {
-            std::memcpy(bitmap_->ScanLine(y) + destOffset, source.ScanLine(int32_t(sy)) + sourceOffset, pieceBytes);
+            std::memcpy(Bitmap_->ScanLine(y) + destOffset, source.ScanLine(int32_t(sy)) + sourceOffset, pieceBytes);
             continue;
         }
         for (int32_t x = area.Left; x < area.Right; ++x) {
             const int32_t sx = columns[size_t(x - area.Left)];
             if (sx >= 0)
-                bitmap_->SetValue(x, y, convert(source.GetValue(sx, int32_t(sy))));
+                Bitmap_->SetValue(x, y, convert(source.GetValue(sx, int32_t(sy))));
         }
     }
 }

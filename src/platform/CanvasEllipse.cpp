@@ -87,8 +87,8 @@ void TCanvas::Ellipse(const TRect& rect)
     const TEllipseShape outer(r.Width(), r.Height());
     const TEllipseShape inner(r.Width() - 2 * inset, r.Height() - 2 * inset);
     const bool dotted = Pen.Style == psDot && inset == 0;
-    TPixelPlotter pen(*bitmap_, clip, bitmap_->ValueOfColor(Pen.Color), Pen.Mode == pmNot);
-    TPixelPlotter brush(*bitmap_, clip, bitmap_->ValueOfColor(Brush.Color), false);
+    TPixelPlotter pen(*Bitmap_, clip, Bitmap_->ValueOfColor(Pen.Color), Pen.Mode == pmNot);
+    TPixelPlotter brush(*Bitmap_, clip, Bitmap_->ValueOfColor(Brush.Color), false);
 
     auto penSpan = [&](int32_t y, int64_t x0, int64_t x1) { // x0 .. x1 inclusive
         if (x0 > x1)

@@ -77,8 +77,9 @@ TEST_F(KVImageLibTest, OnlyPagesWithAPictureAreOffered)
 TEST_F(KVImageLibTest, SavingTheMapWritesTheWholePictureAndCopyingTheVisiblePart)
 {
     Form_->resize(500, 400); // the map is larger than its scroll window
-    QTest::qWait(50);
     const TBitmap& picture = Form_->DEMImage().Picture();
+    const auto* scroll = Form_->findChild<QScrollArea*>(QStringLiteral("DEMScrollBox"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->viewport()->height() < picture.Height(); }));
 
     Choose(itDEMMap);
     Recorder.SaveAnswers << QString::fromStdString((Output / "map.bmp").string());
@@ -91,7 +92,6 @@ TEST_F(KVImageLibTest, SavingTheMapWritesTheWholePictureAndCopyingTheVisiblePart
         for (int32_t x : {0, picture.Width() / 3, picture.Width() - 1})
             EXPECT_EQ(saved.GetPixel(x, y), picture.GetPixel(x, y)) << x << "," << y;
 
-    const auto* scroll = Form_->findChild<QScrollArea*>(QStringLiteral("DEMScrollBox"));
     ASSERT_TRUE(Form_->ImageOutput().CopyImage());
     const TBitmap copied = ReadClipboardBitmap();
     EXPECT_EQ(copied.Width(), std::min(scroll->viewport()->width(), picture.Width()));

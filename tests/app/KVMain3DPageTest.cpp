@@ -214,8 +214,8 @@ TEST_F(KVMain3DPageTest, ShadingSetsTheRenderModeAndTheWireFrameLight)
 TEST_F(KVMain3DPageTest, SceneSettingsSetFogAndBackground)
 {
     TForm1& form = Form();
-    TGLFog& fog = form.GLViewer().Fog();
-    EXPECT_EQ(fog.FogMode(), fmExp2);
+    const TGLFog& fog = form.GLViewer().Fog();
+    EXPECT_EQ(fog.Mode, fmExp2);
     ColorAnswers = {0x336699, 0x0000FF};
     Recorder.OnDialog = [](QDialog& dialog) {
         // Only "Enable Fog" changes: the rest of the form's defaults come with it.
@@ -225,12 +225,12 @@ TEST_F(KVMain3DPageTest, SceneSettingsSetFogAndBackground)
         return int(QDialog::Rejected);
     };
     Command("SceneSettings1")->trigger();
-    EXPECT_TRUE(fog.Enabled());
-    EXPECT_EQ(fog.FogMode(), fmLinear);
-    EXPECT_EQ(fog.FogStart(), 0.0);
-    EXPECT_EQ(fog.FogEnd(), 10.0);
-    EXPECT_EQ(fog.Density(), 1.0);
-    EXPECT_EQ(fog.FogColor(), 0x0000FFu);
+    EXPECT_TRUE(fog.Enabled);
+    EXPECT_EQ(fog.Mode, fmLinear);
+    EXPECT_EQ(fog.Start, 0.0);
+    EXPECT_EQ(fog.End, 10.0);
+    EXPECT_EQ(fog.Density, 1.0);
+    EXPECT_EQ(fog.Color, 0x0000FFu);
     EXPECT_EQ(form.GLViewer().ScreenColor(), 0x336699u);
 
     // The form starts at its defaults again, whatever the fog holds now.
@@ -239,7 +239,7 @@ TEST_F(KVMain3DPageTest, SceneSettingsSetFogAndBackground)
         return int(QDialog::Rejected);
     };
     Command("SceneSettings1")->trigger();
-    EXPECT_TRUE(fog.Enabled());
+    EXPECT_TRUE(fog.Enabled);
 }
 
 TEST_F(KVMain3DPageTest, BackgroundImageComesFromTheChosenPicture)

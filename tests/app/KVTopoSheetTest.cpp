@@ -255,6 +255,7 @@ TEST_F(KVTopoSheetTest, WaitingInputStopsALongDrawingWithinARow)
         input.Target->installEventFilter(&counter);
         std::atomic<int> postedAt{-1};
         std::atomic<bool> deliveredWhileBusy{false};
+        std::atomic<bool> delivered{false};
         // Another thread plays the user: when 20 rows are done, a posted call (which the drawing
         // must let through) and then the input.
         std::thread user([&] {
@@ -264,8 +265,16 @@ TEST_F(KVTopoSheetTest, WaitingInputStopsALongDrawingWithinARow)
             while (Sheet().RowsDrawn() < 20)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             QMetaObject::invokeMethod(
-                &Sheet(), [&] { deliveredWhileBusy = Sheet().Busy(); }, Qt::QueuedConnection);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                &Sheet(),
+                [&] {
+                    deliveredWhileBusy = Sheet().Busy();
+                    delivered = true;
+                },
+                Qt::QueuedConnection);
+            // The input follows once the call got through (or, if it never does, after a while).
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!delivered && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             QCoreApplication::postEvent(input.Target, input.Make());
             // Read after posting: every check that starts later sees the input.
             postedAt = Sheet().RowsDrawn();

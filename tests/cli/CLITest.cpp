@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -218,6 +221,30 @@ TEST(Cli, HelpForTheToolAndEachCommand)
         EXPECT_EQ(run.ExitCode, 0);
         EXPECT_EQ(run.Out.rfind("Usage: korvela3d-cli", 0), 0u) << run.Out;
     }
+}
+
+// Every command the tool's help lists answers "COMMAND --help" with its own usage, and nothing
+// else takes a command's place.
+TEST(Cli, EveryListedCommandHasItsOwnHelp)
+{
+    TTempDir scratch;
+    const TRun tool = RunCli({"--help"}, scratch);
+    ASSERT_EQ(tool.ExitCode, 0);
+    std::istringstream lines(tool.Out.substr(tool.Out.find("Commands:\n")));
+    std::vector<std::string> names;
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] != ' ')
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    EXPECT_EQ(names.size(), 10u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const TRun run = RunCli({name, "--help"}, scratch);
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Out.rfind("Usage: korvela3d-cli " + name + " ", 0), 0u) << run.Out;
+    }
+    const TRun unknown = RunCli({"usage", "--help"}, scratch);
+    EXPECT_EQ(unknown.ExitCode, 1);
+    EXPECT_THAT(unknown.Err, ::testing::HasSubstr("unknown command 'usage'"));
 }
 
 TEST(Cli, SceneInfoListsEveryObjectOnALine)

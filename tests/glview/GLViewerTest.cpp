@@ -217,12 +217,13 @@ TEST_F(GLViewerTest, SwitchingTheOnlyLightOffDarkensTheFigure)
 TEST_F(GLViewerTest, LinearFogTintsTheFigureWithTheFogColour)
 {
     const QRgb clear = Frame().pixel(ViewWidth / 2, ViewHeight / 2);
-    TGLFog& fog = Viewer_->Fog();
-    fog.SetFogColor(0x0000FF); // red
-    fog.SetFogMode(fmLinear);
-    fog.SetFogStart(0);
-    fog.SetFogEnd(10.5); // the ball's front lies about 9.5 units from the eye
-    fog.SetEnabled(true);
+    TGLFog fog = Viewer_->Fog();
+    fog.Color = 0x0000FF; // red
+    fog.Mode = fmLinear;
+    fog.Start = 0;
+    fog.End = 10.5; // the ball's front lies about 9.5 units from the eye
+    fog.Enabled = true;
+    Viewer_->SetFog(fog);
     const QRgb fogged = Frame().pixel(ViewWidth / 2, ViewHeight / 2);
     EXPECT_GT(qRed(fogged), 200);
     EXPECT_LT(qGreen(fogged) + qBlue(fogged), qGreen(clear) + qBlue(clear) - 100);

@@ -16,12 +16,13 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace kv {
 namespace {
 
 using test::TBytes;
-using TReader = std::function<void(std::span<const uint8_t>, TBitmap&)>;
+using TReader = std::function<void(std::span<const uint8_t>, TBitmap&, const std::string& name)>;
 
 // 5 x 3 RGB pixels whose colours say where they are.
 TBytes Positions(bool alpha)
@@ -235,14 +236,16 @@ TEST(LBMReader, AChunkNameWithAZeroByteStaysWholeInTheMessage)
                     "cut.lbm: the file ends at byte 30 inside the chunk \"A\\x00\\x1BZ\" (100 bytes needed from byte 20)")));
 }
 
-// Every prefix of a valid file of each format, in a buffer of exactly that size, loads or fails
-// with a message, never reading past its end; a hostile size is refused before allocation.
+// Every prefix of a valid file of each format, in a buffer of exactly that size, loads with the
+// declared size or fails with a message that names the file, never reading past its end; a
+// hostile size is refused before allocation.
 TEST(PictureReaders, TruncatedFilesFailCleanlyAndHugeSizesAreRefused)
 {
     struct Case {
         const char* name;
         TBytes whole;
         TReader read;
+        int32_t width, height; // as the file declares
         size_t widthAt; // offset of a 16-bit size field to blow up, little-endian
         bool bigEndian;
     };
@@ -250,20 +253,27 @@ TEST(PictureReaders, TruncatedFilesFailCleanlyAndHugeSizesAreRefused)
     tga.resize(18 + 12, 9);
     std::vector<Case> cases = {
         {"png", test::WritePNG(5, 3, true, Positions(true)),
-         [](auto d, auto& b) { ReadPNG(d, b); }, 18, true},
-        {"jpeg", test::WriteJPEG(5, 3, Positions(false)), [](auto d, auto& b) { ReadJPEG(d, b); }, 0, false},
+         [](auto d, auto& b, const auto& name) { ReadPNG(d, b, {}, name); }, 5, 3, 18, true},
+        {"jpeg", test::WriteJPEG(5, 3, Positions(false)),
+         [](auto d, auto& b, const auto& name) { ReadJPEG(d, b, {}, name); }, 5, 3, 0, false},
         // The image's own size (after the 13-byte header and the 12-byte colour table).
-        {"gif", test::WriteGIF(3, 11, TBytes(33, 1), true), [](auto d, auto& b) { ReadGIF(d, b); }, 30, false},
-        {"tga", tga, [](auto d, auto& b) { ReadTGA(d, b); }, 12, false},
+        {"gif", test::WriteGIF(3, 11, TBytes(33, 1), true),
+         [](auto d, auto& b, const auto& name) { ReadGIF(d, b, {}, name); }, 3, 11, 30, false},
+        {"tga", tga, [](auto d, auto& b, const auto& name) { ReadTGA(d, b, {}, name); }, 2, 2, 12, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (size_t n = 0; n < c.whole.size(); ++n) {
+            SCOPED_TRACE("cut to " + std::to_string(n));
             const TBytes prefix(c.whole.begin(), c.whole.begin() + static_cast<long>(n));
-            TBitmap bitmap;
+            TBitmap bitmap(1, 1);
             try {
-                c.read(prefix, bitmap);
-            } catch (const EKorvelaError&) {
+                c.read(prefix, bitmap, "cut.pic");
+                EXPECT_EQ(bitmap.Width(), c.width);
+                EXPECT_EQ(bitmap.Height(), c.height);
+            } catch (const EKorvelaError& e) {
+                EXPECT_THAT(e.what(), testing::StartsWith("cut.pic: "));
+                EXPECT_EQ(bitmap.Width(), 1) << "a failed read replaced the picture";
             }
         }
         if (c.widthAt == 0)
@@ -273,7 +283,7 @@ TEST(PictureReaders, TruncatedFilesFailCleanlyAndHugeSizesAreRefused)
         huge[c.widthAt + 2] = huge[c.widthAt + 3] = 0xFF; // and as many rows (PNG: a 32-bit width)
         TBitmap bitmap;
         try {
-            c.read(huge, bitmap);
+            c.read(huge, bitmap, "huge.pic");
             ADD_FAILURE() << "loaded a picture of " << bitmap.Width() << " x " << bitmap.Height();
         } catch (const EKorvelaError& e) {
             EXPECT_THAT(e.what(), testing::AnyOf(testing::HasSubstr("far more than"), testing::HasSubstr("not a readable"),

@@ -414,7 +414,8 @@ TEST(TIFFReader, DamagedFilesAreRefusedNamingTheFile)
     }
 }
 
-// Every prefix of a valid file, in a buffer of exactly its size, loads or fails with a message.
+// Every prefix of a valid file, in a buffer of exactly its size, loads with the declared size or
+// fails with a message that names the file and leaves the picture as it was.
 TEST(TIFFReader, EveryTruncatedFileFailsCleanly)
 {
     for (const uint16_t compression : {uint16_t{1}, uint16_t{5}, uint16_t{32773}}) {
@@ -428,11 +429,16 @@ TEST(TIFFReader, EveryTruncatedFileFailsCleanly)
         fixture.Pixels = Ramp(105, 3);
         const TBytes whole = WriteTIFF(fixture);
         for (size_t n = 0; n < whole.size(); ++n) {
+            SCOPED_TRACE("compression " + std::to_string(compression) + ", cut to " + std::to_string(n));
             const TBytes prefix(whole.begin(), whole.begin() + static_cast<long>(n));
-            TBitmap bitmap;
+            TBitmap bitmap(2, 2);
             try {
-                ReadTIFF(prefix, bitmap);
-            } catch (const EKorvelaError&) {
+                ReadTIFF(prefix, bitmap, {}, "cut.tif");
+                EXPECT_EQ(bitmap.Width(), 5);
+                EXPECT_EQ(bitmap.Height(), 7);
+            } catch (const EKorvelaError& e) {
+                EXPECT_THAT(e.what(), ::testing::StartsWith("cut.tif: "));
+                EXPECT_EQ(bitmap.Width(), 2) << "a failed read replaced the picture";
             }
         }
     }

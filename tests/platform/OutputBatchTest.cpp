@@ -1,9 +1,10 @@
 // Saves that leave nothing half-written: several files as one batch, the places checked before
 // the work, and temporary files removed when a signal ends the program.
 
+#include "platform/OutputBatch.h"
+
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
-#include "platform/OutputBatch.h"
 #include "support/TestData.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,5 @@
 #include "platform/gui/CanvasText.h"
+
 #include "GUITestApp.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "platform/gui/Clipboard.h"
-#include "platform/KVError.h"
+
 #include "GUITestApp.h"
+#include "platform/KVError.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

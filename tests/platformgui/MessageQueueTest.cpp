@@ -1,4 +1,5 @@
 #include "platform/gui/MessageQueue.h"
+
 #include "GUITestApp.h"
 
 #include <gtest/gtest.h>
@@ -106,10 +107,15 @@ TEST(MessageQueue, TimerTicksWaitOnceAndAreDeliveredLater)
     int ticks = 0;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(5);
-    QThread::msleep(30);
-    EXPECT_TRUE(InputWaiting(ikTimer));
-    QThread::msleep(30);
-    EXPECT_TRUE(InputWaiting(ikTimer));
+    // Without processing events: the first tick falls due, then stays waiting while more fall due.
+    QElapsedTimer clock;
+    clock.start();
+    while (!InputWaiting(ikTimer) && clock.elapsed() < 5000)
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(InputWaiting(ikTimer));
+    const qint64 due = clock.elapsed();
+    while (clock.elapsed() < due + 60)
+        ASSERT_TRUE(InputWaiting(ikTimer)) << clock.elapsed() << " ms";
     EXPECT_FALSE(InputWaiting(ikKey));
     EXPECT_EQ(ticks, 0);
     // The held tick once (a dozen fell due), perhaps followed by the one due now.

@@ -1,7 +1,8 @@
 #include "platform/gui/Printers.h"
+
+#include "GUITestApp.h"
 #include "platform/KVError.h"
 #include "support/TestData.h"
-#include "GUITestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "platform/gui/QtBitmap.h"
+
 #include "GUITestApp.h"
 
 #include <gtest/gtest.h>

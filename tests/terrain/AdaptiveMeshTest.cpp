@@ -1,17 +1,18 @@
+#include "terrain/AdaptiveMesh.h"
+
+#include "dem/DEMLib.h"
 #include "dem/DEMLoader.h"
+#include "platform/KVError.h"
 #include "support/SyntheticTerrain.h"
 #include "support/TestData.h"
-#include "terrain/AdaptiveMesh.h"
 #include "terrain/MeshError.h"
-#include "platform/KVError.h"
-#include "dem/DEMLib.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <algorithm>
 #include <map>
 #include <numeric>
 #include <random>

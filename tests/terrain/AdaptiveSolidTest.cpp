@@ -1,6 +1,7 @@
+#include "terrain/AdaptiveSolid.h"
+
 #include "platform/KVError.h"
 #include "support/SyntheticTerrain.h"
-#include "terrain/AdaptiveSolid.h"
 
 #include <gtest/gtest.h>
 

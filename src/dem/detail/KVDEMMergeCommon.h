@@ -2,10 +2,10 @@
 // Pieces shared by the west-east and the south-north merge (internal to the merge).
 
 #include "DEMBlockWriter.h"
-#include "dem/DEMLib.h"
 #include "DEMRecords.h"
-#include "dem/KVDEMMerge.h"
 #include "KVDEMMergeInput.h"
+#include "dem/DEMLib.h"
+#include "dem/KVDEMMerge.h"
 
 #include <cstdint>
 #include <span>

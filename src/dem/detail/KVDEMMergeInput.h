@@ -3,8 +3,8 @@
 // first, then one profile at a time, without building a grid.
 
 #include "DEMBlockReader.h"
-#include "dem/DEMLib.h"
 #include "DEMRecords.h"
+#include "dem/DEMLib.h"
 
 #include <cstdint>
 #include <span>

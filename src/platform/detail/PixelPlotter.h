@@ -13,29 +13,29 @@ namespace kv {
 class TPixelPlotter {
 public:
     TPixelPlotter(TBitmap& bitmap, const TRect& clip, uint32_t value, bool invert)
-        : bitmap_(bitmap), clip_(clip), value_(value), invert_(invert), mask_(bitmap.ValueMask()),
-          format_(bitmap.PixelFormat())
+        : Bitmap_(bitmap), Clip_(clip), Value_(value), Invert_(invert), Mask_(bitmap.ValueMask()),
+          Format_(bitmap.PixelFormat())
     {
     }
 
     void Plot(int32_t x, int32_t y)
     {
-        if (clip_.Contains(x, y))
+        if (Clip_.Contains(x, y))
             Put(x, y);
     }
 
     // Pixels x0 .. x1 - 1 of row y, cut to the clip rectangle.
     void Span(int32_t y, int64_t x0, int64_t x1)
     {
-        if (y < clip_.Top || y >= clip_.Bottom)
+        if (y < Clip_.Top || y >= Clip_.Bottom)
             return;
-        const auto from = int32_t(x0 < clip_.Left ? clip_.Left : x0);
-        const auto to = int32_t(x1 > clip_.Right ? clip_.Right : x1);
+        const auto from = int32_t(x0 < Clip_.Left ? Clip_.Left : x0);
+        const auto to = int32_t(x1 > Clip_.Right ? Clip_.Right : x1);
         if (from >= to)
             return;
-        uint8_t* row = bitmap_.ScanLine(y);
-        if (invert_) {
-            switch (format_) {
+        uint8_t* row = Bitmap_.ScanLine(y);
+        if (Invert_) {
+            switch (Format_) {
             case pf8bit:
                 for (int32_t x = from; x < to; ++x)
                     row[x] = uint8_t(~row[x]);
@@ -50,12 +50,12 @@ public:
                 return;
             }
         }
-        switch (format_) {
+        switch (Format_) {
         case pf8bit:
-            std::memset(row + from, int(value_ & 0xFF), size_t(to - from));
+            std::memset(row + from, int(Value_ & 0xFF), size_t(to - from));
             return;
         case pf24bit: {
-            const auto b = uint8_t(value_), g = uint8_t(value_ >> 8), r = uint8_t(value_ >> 16);
+            const auto b = uint8_t(Value_), g = uint8_t(Value_ >> 8), r = uint8_t(Value_ >> 16);
             for (uint8_t *p = row + size_t(from) * 3, *end = row + size_t(to) * 3; p < end; p += 3) {
                 p[0] = b;
                 p[1] = g;
@@ -64,8 +64,8 @@ public:
             return;
         }
         case pf32bit: {
-            const uint8_t bytes[4] = {uint8_t(value_), uint8_t(value_ >> 8), uint8_t(value_ >> 16),
-                                      uint8_t(value_ >> 24)};
+            const uint8_t bytes[4] = {uint8_t(Value_), uint8_t(Value_ >> 8), uint8_t(Value_ >> 16),
+                                      uint8_t(Value_ >> 24)};
             for (uint8_t *p = row + size_t(from) * 4, *end = row + size_t(to) * 4; p < end; p += 4)
                 std::memcpy(p, bytes, 4);
             return;
@@ -80,28 +80,28 @@ public:
 private:
     void Put(int32_t x, int32_t y)
     {
-        if (format_ == pf24bit) {
-            uint8_t* p = bitmap_.ScanLine(y) + size_t(x) * 3;
-            if (invert_) {
+        if (Format_ == pf24bit) {
+            uint8_t* p = Bitmap_.ScanLine(y) + size_t(x) * 3;
+            if (Invert_) {
                 p[0] = uint8_t(~p[0]);
                 p[1] = uint8_t(~p[1]);
                 p[2] = uint8_t(~p[2]);
             } else {
-                p[0] = uint8_t(value_);
-                p[1] = uint8_t(value_ >> 8);
-                p[2] = uint8_t(value_ >> 16);
+                p[0] = uint8_t(Value_);
+                p[1] = uint8_t(Value_ >> 8);
+                p[2] = uint8_t(Value_ >> 16);
             }
             return;
         }
-        bitmap_.SetValue(x, y, invert_ ? bitmap_.GetValue(x, y) ^ mask_ : value_);
+        Bitmap_.SetValue(x, y, Invert_ ? Bitmap_.GetValue(x, y) ^ Mask_ : Value_);
     }
 
-    TBitmap& bitmap_;
-    TRect clip_;
-    uint32_t value_;
-    bool invert_;
-    uint32_t mask_;
-    TPixelFormat format_;
+    TBitmap& Bitmap_;
+    TRect Clip_;
+    uint32_t Value_;
+    bool Invert_;
+    uint32_t Mask_;
+    TPixelFormat Format_;
 };
 
 } // namespace kv

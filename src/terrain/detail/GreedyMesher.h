@@ -8,10 +8,10 @@
 // never flipped: a seam sample one side inserts is handed to the other side (Outbox / Receive),
 // so that once both sides have taken each other's seam samples the two meshes meet edge to edge.
 
-#include "terrain/ElevationGrid.h"
 #include "CandidateHeap.h"
 #include "MesherGrid.h"
 #include "HalfEdgeTriangulation.h"
+#include "terrain/ElevationGrid.h"
 
 #include <cstdint>
 #include <utility>
