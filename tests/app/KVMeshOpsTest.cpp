@@ -184,6 +184,8 @@ TEST_F(KVMeshOpsTest, TheAdaptiveChoiceMeshesEveryTopoCellWithinTheMaximumError)
         return int(QDialog::Rejected);
     };
     EXPECT_FALSE(form.RunConversion(form.TopoDocument()));
+}
+
 // Where the view is not background (right < left: nothing drawn).
 QRect DrawnPart(const QImage& image)
 {
