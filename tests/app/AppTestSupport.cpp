@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kv::test {
@@ -57,6 +58,21 @@ TAppServices TRecorder::Services()
         return OnDialog ? OnDialog(dialog) : int(QDialog::Rejected);
     };
     return services;
+}
+
+QRect DrawnPart(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace kv::test

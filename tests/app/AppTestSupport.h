@@ -4,6 +4,8 @@
 
 #include "app/KVServices.h"
 
+#include <QImage>
+#include <QRect>
 #include <QStringList>
 
 #include <functional>
@@ -30,5 +32,9 @@ struct TRecorder {
 
     TAppServices Services();
 };
+
+// Where a picture is not its top-left pixel's colour (the background): left, top, right, bottom
+// (right < left: nothing drawn).
+QRect DrawnPart(const QImage& image);
 
 } // namespace kv::test

@@ -35,6 +35,7 @@
 namespace kv {
 namespace {
 
+using test::DrawnPart;
 using test::TRecorder;
 using test::TTempDir;
 
@@ -184,22 +185,6 @@ TEST_F(KVMeshOpsTest, TheAdaptiveChoiceMeshesEveryTopoCellWithinTheMaximumError)
         return int(QDialog::Rejected);
     };
     EXPECT_FALSE(form.RunConversion(form.TopoDocument()));
-}
-
-// Where the view is not background (right < left: nothing drawn).
-QRect DrawnPart(const QImage& image)
-{
-    const QRgb background = image.pixel(0, 0);
-    int left = image.width(), top = image.height(), right = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // The view's next frame.

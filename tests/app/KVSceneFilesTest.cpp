@@ -26,6 +26,7 @@
 namespace kv {
 namespace {
 
+using test::DrawnPart;
 using test::TRecorder;
 using test::TTempDir;
 
@@ -158,22 +159,6 @@ TEST_F(KVSceneFilesTest, AFailedLoadIsReportedAndRenderingComesBack)
     Trigger("LoadXFile1");
     EXPECT_EQ(Recorder.Errors, QStringList{QString::fromStdString((Files / "broken.x").string()) + ": File Type Unsupported: BZip"});
     EXPECT_TRUE(form.GLViewer().RenderEnabled());
-}
-
-// Where the view is not background: left, top, right, bottom (right < left: nothing drawn).
-QRect DrawnPart(const QImage& image)
-{
-    const QRgb background = image.pixel(0, 0);
-    int left = image.width(), top = image.height(), right = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 TEST_F(KVSceneFilesTest, SceneNamedOnTheCommandLineOpensOnThe3DPageFitted)

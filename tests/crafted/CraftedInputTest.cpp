@@ -10,6 +10,7 @@
 
 #include "platform/BMPFile.h"
 #include "platform/Bitmap.h"
+#include "support/CraftedScenes.h"
 #include "support/LimitedRun.h"
 #include "support/TestData.h"
 
@@ -49,8 +50,8 @@ struct TCraftedCase {
     int Exit;                        // expected exit status; 128 + N when signal N ends the run
     std::string Message;             // ECMAScript regular expression found in the error output
     test::TRunLimits Limits = {PlainMemoryMB, 60};
-    test::TInterrupt Interrupt = {}; // a signal sent in the middle of the run
     std::string Leaves = {};         // regular expression of the new names the run may leave
+    test::TInterrupt Interrupt = {}; // a signal sent in the middle of the run
 };
 
 // gtest names a failing row by this.
@@ -103,35 +104,7 @@ TSetup Picture(std::string name)
 
 // --- The cases -------------------------------------------------------------------------------
 
-std::string Repeat(const std::string& piece, size_t times)
-{
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
-std::string Scene(const std::string& frameInside)
-{
-    return "<OpenGLXML>\n<GLFrame>\n" + frameInside + "</GLFrame>\n</OpenGLXML>\n";
-}
-
-// An X file's mesh of `triangles` faces whose corners are all its one vertex.
-std::string OnePointMesh(size_t triangles)
-{
-    return "xof 0302txt 0032\nMesh Point { 1; 0;0;0;;\n" + std::to_string(triangles) + ";\n" +
-           Repeat("3;0,0,0;,\n", triangles - 1) + "3;0,0,0;;\n}\n";
-}
-
-// An X file's textured quad whose material names `texture`.
-std::string TexturedQuad(const std::string& texture)
-{
-    return "xof 0302txt 0032\nMesh Quad { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;\n 1; 4;0,1,2,3;;\n"
-           " MeshTextureCoords { 4; 0;0;, 1;0;, 1;1;, 0;1;; }\n"
-           " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 10; 0;0;0;; 0;0;0;; TextureFilename { \"" +
-           texture + "\"; } } }\n}\n";
-}
+using namespace test::crafted;
 
 // A VRT whose one band takes its cells from `source`: a file, a URL or GDAL's memory driver.
 std::string VRTOver(const std::string& source)
@@ -191,9 +164,9 @@ const std::vector<TCraftedCase> Cases = {
      "Cannot write file none/turn\\.avi: the folder none does not exist", {DrawingMemoryMB, 60}},
 
     // A movie cut short by a signal (Ctrl-C, a timeout, a closed terminal) leaves no file.
-    {"SpinEndedBySIGTERM", pgCLI, Run({}, LongSpin), 128 + SIGTERM, "", {DrawingMemoryMB, 60}, {SIGTERM, SpinTempFile}},
-    {"SpinEndedBySIGINT", pgCLI, Run({}, LongSpin), 128 + SIGINT, "", {DrawingMemoryMB, 60}, {SIGINT, SpinTempFile}},
-    {"SpinEndedBySIGHUP", pgCLI, Run({}, LongSpin), 128 + SIGHUP, "", {DrawingMemoryMB, 60}, {SIGHUP, SpinTempFile}},
+    {"SpinEndedBySIGTERM", pgCLI, Run({}, LongSpin), 128 + SIGTERM, "", {DrawingMemoryMB, 60}, "", {SIGTERM, SpinTempFile}},
+    {"SpinEndedBySIGINT", pgCLI, Run({}, LongSpin), 128 + SIGINT, "", {DrawingMemoryMB, 60}, "", {SIGINT, SpinTempFile}},
+    {"SpinEndedBySIGHUP", pgCLI, Run({}, LongSpin), 128 + SIGHUP, "", {DrawingMemoryMB, 60}, "", {SIGHUP, SpinTempFile}},
 
     // convert writes all its files or none.
     {"ConvertIntoAFolderNamedLikeTheModel", pgCLI,
@@ -239,7 +212,7 @@ const std::vector<TCraftedCase> Cases = {
 
     // Pictures cost what their bytes justify, and only regular files are read.
     {"PictureOfAHugeGIFScreen", pgCLI, Run({Bytes("screen.gif", HugeScreenGIF())}, {"picture", "screen.gif", "out.png"}),
-     0, "", {PlainMemoryMB, 20}, {}, "^out\\.png$"},
+     0, "", {PlainMemoryMB, 20}, "^out\\.png$"},
     {"PictureOfATIFFWithoutImage", pgCLI, Run({Bytes("e.tif", std::string("II*\0\0\0\0\0", 8))}, {"picture", "e.tif", "out.png"}),
      1, "e\\.tif: no image"},
     {"PictureOfProcPagemap", pgCLI, Run({}, {"picture", "/proc/self/pagemap", "out.png"}), 1,

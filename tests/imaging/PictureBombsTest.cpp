@@ -6,6 +6,7 @@
 
 #include "PictureFixtures.h"
 #include "platform/KVError.h"
+#include "support/LimitedRun.h"
 #include "support/TestData.h"
 
 #include <gmock/gmock.h>
@@ -208,60 +209,17 @@ TBytes LBMFile(uint16_t width, uint16_t height, uint32_t padding)
 
 // ---- The child process -------------------------------------------------------------------------
 
-struct TOutcome {
-    int Status = -1; // 0 loaded, 1 refused with a message, 2 out of memory, else killed or other
-    std::string Text; // "loaded W x H", or the message
-};
-
-uint64_t AddressSpaceBytes()
+// Loads `file` in a child whose address space may grow by `allowance` bytes, within 20 seconds:
+// "loaded W x H", or the message that refused it.
+test::TChildOutcome LoadInChild(const fs::path& file, uint64_t allowance)
 {
-    std::ifstream statm("/proc/self/statm");
-    uint64_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// Loads `file` in a child whose address space may grow by `allowance` bytes, within 20 seconds.
-TOutcome LoadInChild(const fs::path& file, uint64_t allowance)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        ::alarm(20);
-        const uint64_t limit = AddressSpaceBytes() + allowance;
-        const rlimit space{limit, limit};
-        ::setrlimit(RLIMIT_AS, &space);
-        std::string text;
-        int status = 3;
-        try {
+    return test::RunInLimitedChild(
+        [&] {
             TBitmap bitmap;
             LoadImageFile(bitmap, file);
-            text = "loaded " + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height());
-            status = 0;
-        } catch (const EKorvelaError& error) {
-            text = error.what();
-            status = 1;
-        } catch (const std::bad_alloc&) {
-            text = "out of memory";
-            status = 2;
-        }
-        (void)!::write(channel[1], text.data(), text.size());
-        ::_exit(status);
-    }
-    ::close(channel[1]);
-    TOutcome outcome;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        outcome.Text.append(buffer, static_cast<size_t>(n));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-    return outcome;
+            return "loaded " + std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height());
+        },
+        allowance, 20);
 }
 
 // ---- The table -------------------------------------------------------------------------------
@@ -313,8 +271,8 @@ TEST(PictureBombs, EveryReaderStaysWithinWhatTheFileJustifies)
                                                         static_cast<std::streamsize>(bytes.size()));
             size = bytes.size();
         }
-        const TOutcome outcome = LoadInChild(file, 64 * MiB + 8 * size);
-        EXPECT_EQ(outcome.Status, c.loads ? 0 : 1) << outcome.Text;
+        const test::TChildOutcome outcome = LoadInChild(file, 64 * MiB + 8 * size);
+        EXPECT_EQ(outcome.Exit, c.loads ? 0 : 1) << outcome.Text << " (signal " << outcome.Signal << ")";
         EXPECT_THAT(outcome.Text, ::testing::HasSubstr(c.message));
     }
 }

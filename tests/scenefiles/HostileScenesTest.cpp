@@ -7,6 +7,8 @@
 #include "platform/KVError.h"
 #include "scenefiles/SceneSummary.h"
 #include "scenefiles/SceneTexturePath.h"
+#include "support/CraftedScenes.h"
+#include "support/LimitedRun.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -24,109 +26,10 @@
 namespace kv {
 namespace {
 
-// What a child reported: its exit (0 loaded, 1 refused with a message, 2 out of memory), or the
-// signal that ended it (SIGALRM: out of time).
-struct TChildOutcome {
-    int Exit = -1;
-    int Signal = 0;
-    std::string Text;
-};
+using test::RunInLimitedChild;
+using test::TChildOutcome;
 
-// The address space the process has now, which the child's limit is added to.
-uint64_t AddressSpaceBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    uint64_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// Runs `work` in a child limited to `extraBytes` of address space beyond the parent's and to
-// `seconds`; the text `work` returns (or the refusal's message) comes back through a pipe.
-TChildOutcome RunLimited(const std::function<std::string()>& work, uint64_t extraBytes, unsigned seconds)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const uint64_t ceiling = AddressSpaceBytes() + extraBytes;
-        const rlimit limit{ceiling, ceiling};
-        ::setrlimit(RLIMIT_AS, &limit);
-        ::alarm(seconds);
-        int exitCode = 0;
-        std::string text;
-        try {
-            text = work();
-        } catch (const EKorvelaError& e) {
-            text = e.what();
-            exitCode = 1;
-        } catch (const std::bad_alloc&) {
-            text = "out of memory";
-            exitCode = 2;
-        }
-        [[maybe_unused]] const ssize_t written = ::write(channel[1], text.data(), text.size());
-        ::_exit(exitCode);
-    }
-    ::close(channel[1]);
-    TChildOutcome outcome;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        outcome.Text.append(buffer, size_t(n));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status))
-        outcome.Exit = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        outcome.Signal = WTERMSIG(status);
-    return outcome;
-}
-
-std::string Repeat(const std::string& piece, size_t times)
-{
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
-std::string Scene(const std::string& frameInside)
-{
-    return "<OpenGLXML>\n<GLFrame>\n" + frameInside + "</GLFrame>\n</OpenGLXML>\n";
-}
-
-// A mesh of `triangles` faces whose corners are all the one vertex.
-std::string OnePointMesh(size_t triangles)
-{
-    return "xof 0302txt 0032\nMesh Point { 1; 0;0;0;;\n" + std::to_string(triangles) + ";\n" +
-           Repeat("3;0,0,0;,\n", triangles - 1) + "3;0,0,0;;\n}\n";
-}
-
-// One face of `corners` corners on a ring whose heights vary, so the fan's triangles all differ
-// in their normals and meet at its first corner.
-std::string HugePolygon(size_t corners)
-{
-    std::string text = "xof 0302txt 0032\nMesh Ring { " + std::to_string(corners) + ";\n";
-    for (size_t i = 0; i < corners; ++i)
-        text += std::to_string(i % 97) + ";" + std::to_string(i % 89) + ";" + std::to_string(i % 7) +
-                (i + 1 == corners ? ";;\n" : ";,\n");
-    text += "1;\n" + std::to_string(corners) + ";";
-    for (size_t i = 0; i < corners; ++i)
-        text += std::to_string(i) + (i + 1 == corners ? ";;\n" : ",");
-    return text + "}\n";
-}
-
-// A textured quad whose material names `texture`.
-std::string TexturedQuad(const std::string& texture)
-{
-    return "xof 0302txt 0032\nMesh Quad { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;\n 1; 4;0,1,2,3;;\n"
-           " MeshTextureCoords { 4; 0;0;, 1;0;, 1;1;, 0;1;; }\n"
-           " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 10; 0;0;0;; 0;0;0;; TextureFilename { \"" +
-           texture + "\"; } } }\n}\n";
-}
+using namespace test::crafted;
 
 struct THostileCase {
     const char* Name;
@@ -216,7 +119,7 @@ TEST(HostileScenes, CostAndMessagesAreBoundedByTheFile)
         const std::filesystem::path file = dir / "inside" / c.FileName;
         test::WriteFileText(file, c.Contents);
         const uint64_t ceiling = 64 * MB + c.BytesPerFileByte * c.Contents.size();
-        const TChildOutcome outcome = RunLimited([&] { return LoadAndSummarize(file); }, ceiling, c.Seconds);
+        const TChildOutcome outcome = RunInLimitedChild([&] { return LoadAndSummarize(file); }, ceiling, c.Seconds);
         EXPECT_EQ(outcome.Signal, 0) << (outcome.Signal == SIGALRM ? "out of time" : "killed");
         EXPECT_EQ(outcome.Exit, c.Exit) << outcome.Text;
         // Messages name the file as it was given, with its folder.

@@ -1,11 +1,14 @@
 #include "support/LimitedRun.h"
 
+#include "platform/KVError.h"
 #include "support/TestData.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <new>
 #include <regex>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -99,6 +102,60 @@ TLimitedRun RunLimited(const std::string& program, const std::vector<std::string
     std::filesystem::remove(outName);
     std::filesystem::remove(errName);
     return run;
+}
+
+namespace {
+
+// The address space the process has now, which the child's limit is added to.
+uint64_t AddressSpaceBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+TChildOutcome RunInLimitedChild(const std::function<std::string()>& work, uint64_t extraBytes, unsigned seconds)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const uint64_t ceiling = AddressSpaceBytes() + extraBytes;
+        const rlimit limit{ceiling, ceiling};
+        ::setrlimit(RLIMIT_AS, &limit);
+        ::alarm(seconds);
+        int exitCode = 0;
+        std::string text;
+        try {
+            text = work();
+        } catch (const EKorvelaError& e) {
+            text = e.what();
+            exitCode = 1;
+        } catch (const std::bad_alloc&) {
+            text = "out of memory";
+            exitCode = 2;
+        }
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], text.data(), text.size());
+        ::_exit(exitCode);
+    }
+    ::close(channel[1]);
+    TChildOutcome outcome;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        outcome.Text.append(buffer, size_t(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status))
+        outcome.Exit = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        outcome.Signal = WTERMSIG(status);
+    return outcome;
 }
 
 } // namespace kv::test

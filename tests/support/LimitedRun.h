@@ -2,7 +2,9 @@
 // A program run in a child process under a ceiling of memory (its address space, as `ulimit -v`
 // sets it) and of time, as a user's shell would run it on a crafted file.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,5 +40,18 @@ struct TLimitedRun {
 TLimitedRun RunLimited(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& folder, const std::filesystem::path& settings,
                        const TRunLimits& limits, const TInterrupt& interrupt = {});
+
+// What a forked child that ran a piece of work reported: its exit (0 done, 1 refused with a
+// message, 2 out of memory), or the signal that ended it (SIGALRM: out of time), and its text.
+struct TChildOutcome {
+    int Exit = -1;
+    int Signal = 0;
+    std::string Text;
+};
+
+// Runs `work` in a forked child whose address space may grow by `extraBytes` beyond the parent's
+// and which has `seconds`; the text `work` returns (or the refusal's message) comes back through
+// a pipe. For readers tried on crafted files inside the test process.
+TChildOutcome RunInLimitedChild(const std::function<std::string()>& work, uint64_t extraBytes, unsigned seconds);
 
 } // namespace kv::test
