@@ -1,8 +1,9 @@
 #pragma once
-// "Terrain Special Effects": recolours the terrain mesh by height ("Color Faces"), by slope
-// ("Color By Slope") or wraps it in a height-ramp texture ("Color Depth"), with the colours of
-// two bars the user edits here: boundaries dragged, colours set, blended or dragged from one
-// band onto another. The work is done by terrain/TerrainColoring; this is the form.
+// The terrain colouring dialog: its buttons colour the terrain mesh's corners by height, its
+// faces by slope, or drape a texture ramped by height, taking the colours from two colour bars
+// that the user edits on the dialog's two pages (drag a boundary, pick a band's colour, blend
+// the bands, or drag one band's colour onto another). The colouring itself lives in
+// terrain/TerrainColoring; this class only binds the controls to it and repaints the view.
 
 #include "app/KVServices.h"
 #include "platform/Bitmap.h"
