@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
+#   0. the source format, checked with the pinned clang-format;
 #   1. the ordinary build (Release) and all its tests;
 #   2. the parsers' tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the fuzz targets (clang, libFuzzer) replayed over their seeds and past findings.
@@ -8,6 +9,9 @@ root="$(cd "$(dirname "$0")" && pwd)"
 cd "$root"
 scripts/install-deps.sh
 jobs="$(nproc)"
+
+echo "== source format"
+scripts/check-format.sh
 
 echo "== build and test (Release)"
 scripts/configure.sh build/release -DCMAKE_BUILD_TYPE=Release

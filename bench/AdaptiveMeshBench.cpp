@@ -36,7 +36,8 @@ void Run(benchmark::State& state, const kv::TElevationRaster& raster, kv::TAdapt
         benchmark::DoNotOptimize(mesh.Triangles.data());
     }
     state.counters["triangles"] = double(triangles);
-    state.counters["triangles/s"] = benchmark::Counter(double(triangles) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["triangles/s"] =
+        benchmark::Counter(double(triangles) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["samples/s"] =
         benchmark::Counter(double(raster.Cells.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -40,8 +40,8 @@ void Read(benchmark::State& state, const std::string& file)
         benchmark::DoNotOptimize(bitmap.ScanLine(0));
     }
     state.SetBytesProcessed(state.iterations() * int64_t(file.size()));
-    state.counters["pixels"] = benchmark::Counter(double(Side) * Side * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["pixels"] =
+        benchmark::Counter(double(Side) * Side * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_LoadBMPStream(benchmark::State& state)

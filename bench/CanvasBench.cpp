@@ -45,8 +45,8 @@ void BM_FillRect(benchmark::State& state)
         canvas.FillRect({0, 0, Side, Side});
         benchmark::DoNotOptimize(bitmap.ScanLine(0));
     }
-    state.counters["pixels"] = benchmark::Counter(double(Side) * Side * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["pixels"] =
+        benchmark::Counter(double(Side) * Side * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FillRect)->Arg(kv::pf24bit)->Arg(kv::pf32bit)->Arg(kv::pf8bit)->Arg(kv::pf4bit);
 
@@ -59,8 +59,8 @@ void BM_Ellipse(benchmark::State& state)
         canvas.Ellipse({0, 0, Side, Side});
         benchmark::DoNotOptimize(bitmap.ScanLine(0));
     }
-    state.counters["pixels"] = benchmark::Counter(double(Side) * Side * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["pixels"] =
+        benchmark::Counter(double(Side) * Side * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Ellipse);
 
@@ -73,8 +73,8 @@ void BM_StretchDraw(benchmark::State& state)
         canvas.StretchDraw({0, 0, Side, Side}, source);
         benchmark::DoNotOptimize(bitmap.ScanLine(0));
     }
-    state.counters["pixels"] = benchmark::Counter(double(Side) * Side * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["pixels"] =
+        benchmark::Counter(double(Side) * Side * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StretchDraw)->Arg(kv::pf24bit)->Arg(kv::pf8bit);
 

@@ -23,8 +23,7 @@ const char* const Extensions[] = {".avi", ".mp4"}; // argument 0: MS Video 1, 1:
 
 std::filesystem::path MovieName(int64_t codec, int64_t width)
 {
-    return std::filesystem::temp_directory_path() /
-           ("CaptureBench-" + std::to_string(width) + Extensions[codec]);
+    return std::filesystem::temp_directory_path() / ("CaptureBench-" + std::to_string(width) + Extensions[codec]);
 }
 
 // Made on first use, destroyed before the application object.

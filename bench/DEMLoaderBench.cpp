@@ -31,9 +31,8 @@ const std::string& TileText()
 void CountThroughput(benchmark::State& state, size_t bytes)
 {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
-    state.counters["cells"] = benchmark::Counter(double(TileSize) * double(TileSize) *
-                                                     static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+    state.counters["cells"] = benchmark::Counter(
+        double(TileSize) * double(TileSize) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void LoadTile(benchmark::State& state, const kv::TDEMReadOptions& options, kv::TDEMReadPath expected)

@@ -145,16 +145,36 @@ void BM_Minimal(benchmark::State& state, TMinimalTerrain::TMode mode, bool specu
     RenderMinimal(state, Minimal(mode, specular, pointLight));
 }
 
-BENCHMARK_CAPTURE(BM_Minimal, Wire, TMinimalTerrain::mdWire, false, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Minimal, Flat, TMinimalTerrain::mdFlat, false, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Minimal, Smooth, TMinimalTerrain::mdSmooth, false, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Minimal, SpecularWire, TMinimalTerrain::mdWire, true, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Minimal, SpecularFlat, TMinimalTerrain::mdFlat, true, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Minimal, SpecularSmooth, TMinimalTerrain::mdSmooth, true, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Minimal, ViewerLightWire, TMinimalTerrain::mdWire, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Minimal, ViewerLightFlat, TMinimalTerrain::mdFlat, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Minimal, ViewerLightSmooth, TMinimalTerrain::mdSmooth, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Minimal, ViewerLightFaceted, TMinimalTerrain::mdFaceted, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Minimal, Wire, TMinimalTerrain::mdWire, false, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Minimal, Flat, TMinimalTerrain::mdFlat, false, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Minimal, Smooth, TMinimalTerrain::mdSmooth, false, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Minimal, SpecularWire, TMinimalTerrain::mdWire, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Minimal, SpecularFlat, TMinimalTerrain::mdFlat, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Minimal, SpecularSmooth, TMinimalTerrain::mdSmooth, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Minimal, ViewerLightWire, TMinimalTerrain::mdWire, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Minimal, ViewerLightFlat, TMinimalTerrain::mdFlat, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Minimal, ViewerLightSmooth, TMinimalTerrain::mdSmooth, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Minimal, ViewerLightFaceted, TMinimalTerrain::mdFaceted, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_GridWire(benchmark::State& state)
 {

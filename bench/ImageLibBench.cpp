@@ -51,7 +51,8 @@ const std::vector<uint8_t>& Scan(uint16_t compression)
 void Report(benchmark::State& state)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * Size * Size * 3);
-    state.counters["pixels/s"] = benchmark::Counter(double(state.iterations()) * Size * Size, benchmark::Counter::kIsRate);
+    state.counters["pixels/s"] =
+        benchmark::Counter(double(state.iterations()) * Size * Size, benchmark::Counter::kIsRate);
 }
 
 void BM_ReadTIFF(benchmark::State& state)
@@ -64,7 +65,11 @@ void BM_ReadTIFF(benchmark::State& state)
     }
     Report(state);
 }
-BENCHMARK(BM_ReadTIFF)->Arg(COMPRESSION_NONE)->Arg(COMPRESSION_PACKBITS)->Arg(COMPRESSION_LZW)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTIFF)
+    ->Arg(COMPRESSION_NONE)
+    ->Arg(COMPRESSION_PACKBITS)
+    ->Arg(COMPRESSION_LZW)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadTIFFWithLibtiff(benchmark::State& state)
 {

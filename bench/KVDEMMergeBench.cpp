@@ -47,9 +47,8 @@ void BM_MergeWestEast(benchmark::State& state)
     }
     // Rates of the merged file: its bytes and its cells (a tile's worth).
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
-    state.counters["cells"] = benchmark::Counter(double(TileSize) * double(TileSize) *
-                                                     static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+    state.counters["cells"] = benchmark::Counter(
+        double(TileSize) * double(TileSize) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MergeWestEast)->Unit(benchmark::kMillisecond);
 

@@ -53,7 +53,8 @@ kv::TDEMArray RealTerrain()
             const double fx = x - i;
             const double fy = y - j;
             const double south = sample.GetValue(i, j) + (sample.GetValue(i + 1, j) - sample.GetValue(i, j)) * fx;
-            const double north = sample.GetValue(i, j + 1) + (sample.GetValue(i + 1, j + 1) - sample.GetValue(i, j + 1)) * fx;
+            const double north =
+                sample.GetValue(i, j + 1) + (sample.GetValue(i + 1, j + 1) - sample.GetValue(i, j + 1)) * fx;
             const auto value = int32_t(std::lround(south + (north - south) * fy));
             grid.SetValue(c, r, value);
             low = std::min(low, value);
@@ -93,8 +94,9 @@ const kv::TBitmap& Picture(int64_t kind)
             for (int32_t x = 0; x < bitmap.Width(); ++x) {
                 const kv::TColor color = bitmap.GetPixel(x, y);
                 const int light = (x + y) / 64;
-                bitmap.SetPixel(x, y, kv::RGBColor(uint8_t(kv::RedOf(color) * 3 / 4 + light % 64),
-                                                   uint8_t(kv::GreenOf(color) * 3 / 4 + light % 61), kv::BlueOf(color)));
+                bitmap.SetPixel(x, y,
+                                kv::RGBColor(uint8_t(kv::RedOf(color) * 3 / 4 + light % 64),
+                                             uint8_t(kv::GreenOf(color) * 3 / 4 + light % 61), kv::BlueOf(color)));
             }
     return pictures.emplace(kind, std::move(bitmap)).first->second;
 }
@@ -129,7 +131,10 @@ BENCHMARK(BM_EncodePNG)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void CountBytes(png_structp png, png_bytep, size_t length) { *static_cast<size_t*>(png_get_io_ptr(png)) += length; }
+void CountBytes(png_structp png, png_bytep, size_t length)
+{
+    *static_cast<size_t*>(png_get_io_ptr(png)) += length;
+}
 void NoFlush(png_structp) {}
 
 // libpng with everything at its defaults, from ready RGB rows (the rows are made outside the clock).
@@ -170,6 +175,12 @@ void BM_LibpngDefault(benchmark::State& state)
     }
     Report(state, bitmap, bytes, cpuSeconds);
 }
-BENCHMARK(BM_LibpngDefault)->ArgNames({"picture"})->Arg(5)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibpngDefault)
+    ->ArgNames({"picture"})
+    ->Arg(5)
+    ->Arg(7)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

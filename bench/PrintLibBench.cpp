@@ -31,7 +31,8 @@ void BM_PrintBitmapFitToPage(benchmark::State& state)
         for (int32_t x = 0; x < map.Width(); ++x)
             map.SetPixel(x, y, kv::TColor(uint32_t(x * 7 + y * 13) & 0xFFFFFF));
     TPageSurface page;
-    const kv::TPrintLayout layout = kv::PrintLayout(map.Width(), map.Height(), page.PageWidth(), page.PageHeight(), true, true);
+    const kv::TPrintLayout layout =
+        kv::PrintLayout(map.Width(), map.Height(), page.PageWidth(), page.PageHeight(), true, true);
     for (auto _ : state)
         kv::PrintBitmap(page, map, nullptr, true, true);
     state.counters["printer px/s"] = benchmark::Counter(

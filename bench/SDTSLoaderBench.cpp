@@ -44,9 +44,8 @@ void BM_LoadSDTSFile(benchmark::State& state)
     }
     state.SetLabel(state.range(0) ? "R repeat mode" : "one record per row");
     state.SetBytesProcessed(state.iterations() * tile.Bytes);
-    state.counters["cells"] = benchmark::Counter(double(TileSize) * double(TileSize) *
-                                                     static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+    state.counters["cells"] = benchmark::Counter(
+        double(TileSize) * double(TileSize) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoadSDTSFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

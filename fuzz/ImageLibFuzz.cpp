@@ -15,14 +15,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const char* name = "picture.bmp";
     switch (data[0]) {
-    case 't': name = "picture.tif"; break;
-    case 'p': name = "picture.png"; break;
-    case 'j': name = "picture.jpg"; break;
-    case 'g': name = "picture.gif"; break;
-    case 'a': name = "picture.tga"; break;
-    case 'x': name = "picture.pcx"; break;
-    case 'l': name = "picture.lbm"; break;
-    default: break;
+    case 't':
+        name = "picture.tif";
+        break;
+    case 'p':
+        name = "picture.png";
+        break;
+    case 'j':
+        name = "picture.jpg";
+        break;
+    case 'g':
+        name = "picture.gif";
+        break;
+    case 'a':
+        name = "picture.tga";
+        break;
+    case 'x':
+        name = "picture.pcx";
+        break;
+    case 'l':
+        name = "picture.lbm";
+        break;
+    default:
+        break;
     }
     const std::vector<uint8_t> file(data + 1, data + size);
     kv::TBitmap bitmap;

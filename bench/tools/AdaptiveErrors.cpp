@@ -86,7 +86,8 @@ int Run(int argc, char** argv)
                 throw kv::EKorvelaError(std::string("cannot read the mesh ") + argv[5]);
             std::vector<kv::TGridVertex> vertices(counts[0]);
             for (size_t v = 0; v < vertices.size(); ++v)
-                vertices[v] = {int32_t(xy[2 * v]), int32_t(xy[2 * v + 1]), grid.At(int32_t(xy[2 * v]), int32_t(xy[2 * v + 1]))};
+                vertices[v] = {int32_t(xy[2 * v]), int32_t(xy[2 * v + 1]),
+                               grid.At(int32_t(xy[2 * v]), int32_t(xy[2 * v + 1]))};
             Print("peer", counts[1], kv::MeasureMeshError(grid, vertices, triangles), 0);
             return 0;
         }

@@ -110,7 +110,8 @@ void TForm1::OfferCaptureFrame()
     if (message.isEmpty())
         return;
     // The message box waits for the paint to end: a modal loop inside a render would run others.
-    QMetaObject::invokeMethod(this, [this, message] { EndCapture(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, message] { EndCapture(message); }, Qt::QueuedConnection);
 }
 
 void TForm1::EndCapture(const QString& message)

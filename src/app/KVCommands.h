@@ -11,8 +11,8 @@ namespace kv {
 
 // What the document is doing; the only input of the enabling rule.
 struct TDocumentState {
-    bool DEMLoaded = false; // the last open completed (the DEM commands need it)
-    bool Opening = false;   // a file is being read
+    bool DEMLoaded = false;    // the last open completed (the DEM commands need it)
+    bool Opening = false;      // a file is being read
     bool CaptureArmed = false; // a movie file was chosen and its capture has not ended
 };
 

@@ -46,14 +46,12 @@ struct TMergePageNames {
 
 constexpr std::array<TMergePageNames, 2> PageNames{{
     {"WestEastSheet", "Merge West-East", "WestEdit", "West", "EastEdit", "East", "WEPanSpin", "WestEastBtn"},
-    {"NorthSouthSheet", "Merge North-South", "SouthEdit", "South", "NorthEdit", "North", "SNPanSpin",
-     "SouthNorthBtn"},
+    {"NorthSouthSheet", "Merge North-South", "SouthEdit", "South", "NorthEdit", "North", "SNPanSpin", "SouthNorthBtn"},
 }};
 
 } // namespace
 
-QString MergeRefusal(TMergeDirection direction, const std::filesystem::path& first,
-                     const std::filesystem::path& second)
+QString MergeRefusal(TMergeDirection direction, const std::filesystem::path& first, const std::filesystem::path& second)
 {
     const TMergePageNames& names = PageNames[direction];
     if (!IsExistingFile(first))
@@ -81,7 +79,8 @@ TMergeDlg::TMergeDlg(QWidget* parent, TAppServices services, std::function<void(
             auto* edit = new QLineEdit(sheet);
             edit->setObjectName(QLatin1String(editName));
             auto* browse = new QPushButton(QStringLiteral("Browse"), sheet);
-            browse->setObjectName(QString::fromLatin1(editName).replace(QLatin1String("Edit"), QLatin1String("BrowseBtn")));
+            browse->setObjectName(
+                QString::fromLatin1(editName).replace(QLatin1String("Edit"), QLatin1String("BrowseBtn")));
             const QString title = QStringLiteral("Select %1 File").arg(QLatin1String(label));
             connect(browse, &QPushButton::clicked, this, [this, edit, title] { Browse(edit, title); });
             auto* row = new QHBoxLayout;
@@ -158,9 +157,8 @@ void TMergeDlg::SetPage(TMergeDirection direction)
 void TMergeDlg::Browse(QLineEdit* edit, const QString& title)
 {
     RunCommand(Services_.Messages, [&] {
-        const QString path = Services_.Files.OpenFile(
-            {title, QStringLiteral("DEM Data (*.DEM *.dem);;All Files (*)"), QDir::currentPath(), QStringLiteral("*.*"),
-             QString()});
+        const QString path = Services_.Files.OpenFile({title, QStringLiteral("DEM Data (*.DEM *.dem);;All Files (*)"),
+                                                       QDir::currentPath(), QStringLiteral("*.*"), QString()});
         if (!path.isEmpty())
             edit->setText(path);
     });
@@ -192,8 +190,8 @@ void TMergeDlg::Merge(TMergeDirection direction)
 
         TMergeCallbacks callbacks;
         callbacks.Confirm = [this](const std::string& question) {
-            return Services_.Messages.Confirm(QString::fromStdString(question).replace(QLatin1String("\r\n"),
-                                                                                       QLatin1String("\n")));
+            return Services_.Messages.Confirm(
+                QString::fromStdString(question).replace(QLatin1String("\r\n"), QLatin1String("\n")));
         };
         callbacks.Progress = [this](int position, int maximum) { SetGauge(position, maximum); };
         struct TGaugeReset {

@@ -24,8 +24,8 @@ TFilterDlg::TFilterDlg(QWidget* parent, TAppServices services) : QDialog(parent)
     auto* directionLayout = new QVBoxLayout(directionBox);
     DirectionRadio_ = new QButtonGroup(this);
     for (int item = 0; item < 2; ++item) {
-        auto* radio = new QRadioButton(item == 0 ? QStringLiteral("West-East") : QStringLiteral("Sourth-North"),
-                                       directionBox);
+        auto* radio =
+            new QRadioButton(item == 0 ? QStringLiteral("West-East") : QStringLiteral("Sourth-North"), directionBox);
         radio->setObjectName(item == 0 ? QStringLiteral("WestEastRadio") : QStringLiteral("SouthNorthRadio"));
         DirectionRadio_->addButton(radio, item);
         directionLayout->addWidget(radio);

@@ -138,9 +138,8 @@ bool TImageOutput::SaveImage()
     const QString fileName = Services_.Files.SaveFile(request);
     if (fileName.isEmpty())
         return false;
-    return RunCommand(Services_.Messages, [&] {
-        SaveBMPFile(std::filesystem::path(fileName.toStdString()), Grab(*type, iuSave));
-    });
+    return RunCommand(Services_.Messages,
+                      [&] { SaveBMPFile(std::filesystem::path(fileName.toStdString()), Grab(*type, iuSave)); });
 }
 
 bool TImageOutput::CopyImage()

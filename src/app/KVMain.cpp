@@ -11,9 +11,9 @@
 #include "app/KVImageLib.h"
 #include "app/KVMapView.h"
 #include "app/KVMeshOps.h"
+#include "app/KVOverlayPage.h"
 #include "app/KVPlotOptsDlg.h"
 #include "app/KVSceneSettings.h"
-#include "app/KVOverlayPage.h"
 #include "app/KVSpecialEffects.h"
 #include "app/KVTopoSheet.h"
 #include "app/KVWindowPlace.h"
@@ -295,8 +295,9 @@ void TForm1::CreateCommands()
     Bind("SaveImage1", &TForm1::SaveImage);
     Bind("CopyImage1", &TForm1::CopyImage);
     Bind("PrintImage1", &TForm1::PrintImage);
-    for (const char* name : {"ZoomInBtn", "ZoomOutBtn", "PanLeftBtn", "PanRightBtn", "PanUpBtn", "PanDownBtn",
-                             "YawRightBtn", "YawLeftBtn", "PitchUpBtn", "PitchDownBtn", "ResetScaleBtn", "ViewAboveBtn"})
+    for (const char* name :
+         {"ZoomInBtn", "ZoomOutBtn", "PanLeftBtn", "PanRightBtn", "PanUpBtn", "PanDownBtn", "YawRightBtn", "YawLeftBtn",
+          "PitchUpBtn", "PitchDownBtn", "ResetScaleBtn", "ViewAboveBtn"})
         connect(Command(name), &QAction::triggered, this,
                 [this, name] { RunCommand(Services_.Messages, [this, name] { Navigate(name); }); });
     connect(Command("AnimateBtn"), &QAction::toggled, this, [this](bool down) {
@@ -359,8 +360,8 @@ void TForm1::CreateMenus()
     ReopenMenu_ = file->addMenu(QStringLiteral("&Reopen"));
     ReopenMenu_->setObjectName(QStringLiteral("Reopen1"));
     ReopenMenu_->menuAction()->setObjectName(QStringLiteral("Reopen1"));
-    add(file, {"-", "LoadTerrainFile1", "SaveTerrainFile1", "-", "LoadXFile1", "SaveXFile1", "ExportModel1", "-", "SaveImage1",
-               "PrintImage1", "ExportGeoTIFF1", "-"});
+    add(file, {"-", "LoadTerrainFile1", "SaveTerrainFile1", "-", "LoadXFile1", "SaveXFile1", "ExportModel1", "-",
+               "SaveImage1", "PrintImage1", "ExportGeoTIFF1", "-"});
     QMenu* testObjects = file->addMenu(QStringLiteral("&Test Objects"));
     testObjects->setObjectName(QStringLiteral("TestObjects1"));
     testObjects->menuAction()->setObjectName(QStringLiteral("TestObjects1"));
@@ -966,7 +967,8 @@ bool TForm1::RunConversion(const TTopoDocument& topo)
     if (Converting_ || !TerrainMesh_ || !BaseMesh_)
         return false;
     if (!TopoTerrainLoaded(topo)) {
-        Services_.Messages.Error(QString::fromLatin1(NoTerrainLoadedMessage).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        Services_.Messages.Error(
+            QString::fromLatin1(NoTerrainLoadedMessage).replace(QLatin1String("\r\n"), QLatin1String("\n")));
         return false;
     }
     TrnMeshDlg_->SetGrid(topo.Grid.Cols(), topo.Grid.Rows(), double(AvailableMemoryBytes()));

@@ -222,9 +222,8 @@ QWidget* TForm1::CreateDirectXSheet()
     connect(GLViewer_, &TGLViewer::Change, this, &TForm1::UpdateViewStatistics);
     // A capture takes its frames after renders only (Change also follows changes of the scene).
     connect(GLViewer_, &TGLViewer::DisplayChange, this, &TForm1::OfferCaptureFrame);
-    connect(GLViewer_, &TGLViewer::MousePressed, this, [this](int x, int y, unsigned) {
-        GLViewer_->BaseFrame().MouseDown(x, y);
-    });
+    connect(GLViewer_, &TGLViewer::MousePressed, this,
+            [this](int x, int y, unsigned) { GLViewer_->BaseFrame().MouseDown(x, y); });
     connect(GLViewer_, &TGLViewer::MouseMoved, this, [this](int x, int y, unsigned shift) {
         RunCommand(Services_.Messages, [&] {
             TGLObject& frame = GLViewer_->BaseFrame();

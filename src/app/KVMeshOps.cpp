@@ -1,12 +1,12 @@
 #include "app/KVMeshOps.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QButtonGroup>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>

@@ -33,13 +33,13 @@ class TOverlayPaintBox;
 
 // What the page needs from the main window.
 struct TOverlayContext {
-    std::function<const TTopoDocument*()> Topo; // the topo editor's grid; null while there is none
-    std::function<TUnits()> Units;              // the working units
-    std::function<TGLMesh*()> TerrainMesh;      // the mesh to drape; null or empty: nothing to apply
-    std::function<void()> ShowOverlayPage;      // makes this page current
-    std::function<void()> ShowModelPage;        // makes the "3D Model Editor" page current
-    std::function<void()> TerrainChanged;       // the viewer repaints
-    std::function<void(int percent)> Progress;  // the main window's progress bar (0 hides it)
+    std::function<const TTopoDocument*()> Topo;     // the topo editor's grid; null while there is none
+    std::function<TUnits()> Units;                  // the working units
+    std::function<TGLMesh*()> TerrainMesh;          // the mesh to drape; null or empty: nothing to apply
+    std::function<void()> ShowOverlayPage;          // makes this page current
+    std::function<void()> ShowModelPage;            // makes the "3D Model Editor" page current
+    std::function<void()> TerrainChanged;           // the viewer repaints
+    std::function<void(int percent)> Progress;      // the main window's progress bar (0 hides it)
     std::function<void(bool shown)> PictureChanged; // after each repaint: whether a picture shows
 };
 

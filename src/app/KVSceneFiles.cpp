@@ -71,8 +71,9 @@ void TForm1::ReadIntoScene(const std::function<void(TGLBaseFrame&)>& read, bool 
         if (viewer.ContextCreated())
             viewer.FitToView();
         else
-            connect(&viewer, &TGLViewer::WindowCreated, &viewer, [&viewer] { viewer.FitToView(); },
-                    Qt::SingleShotConnection);
+            connect(
+                &viewer, &TGLViewer::WindowCreated, &viewer, [&viewer] { viewer.FitToView(); },
+                Qt::SingleShotConnection);
     }
 }
 

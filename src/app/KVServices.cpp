@@ -50,9 +50,7 @@ TAppServices DesktopServices(QWidget* parent)
     services.Messages.Information = [parent](const QString& text) {
         QMessageBox::information(parent, BoxTitle(parent), text);
     };
-    services.Messages.Error = [parent](const QString& text) {
-        QMessageBox::critical(parent, BoxTitle(parent), text);
-    };
+    services.Messages.Error = [parent](const QString& text) { QMessageBox::critical(parent, BoxTitle(parent), text); };
     services.Messages.Confirm = [parent](const QString& question) {
         return QMessageBox::question(parent, BoxTitle(parent), question, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;

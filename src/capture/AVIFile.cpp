@@ -12,8 +12,8 @@ namespace {
 constexpr uint64_t HeadersSize = 224;
 // Index offsets and the movi list's size count from its "movi" code.
 constexpr uint64_t MoviStart = HeadersSize - 4;
-constexpr uint32_t IndexFlagKeyFrame = 0x10;    // AVIIF_KEYFRAME
-constexpr uint32_t MainFlagHasIndex = 0x10;     // AVIF_HASINDEX
+constexpr uint32_t IndexFlagKeyFrame = 0x10; // AVIIF_KEYFRAME
+constexpr uint32_t MainFlagHasIndex = 0x10;  // AVIF_HASINDEX
 
 void PutU32(std::string& out, uint32_t v)
 {
@@ -34,8 +34,7 @@ void PutCode(std::string& out, const char (&code)[5])
 
 } // namespace
 
-TAVIFile::TAVIFile(const std::filesystem::path& fileName, const TAVIStreamInfo& info)
-    : File_(fileName), Info_(info)
+TAVIFile::TAVIFile(const std::filesystem::path& fileName, const TAVIStreamInfo& info) : File_(fileName), Info_(info)
 {
     File_.Write(Headers(HeadersSize, HeadersSize));
 }
@@ -56,9 +55,9 @@ std::string TAVIFile::Headers(uint64_t moviEnd, uint64_t fileSize) const
 
     PutCode(h, "avih");
     PutU32(h, 56);
-    PutU32(h, 1000000 / rate);                                 // microseconds per frame
+    PutU32(h, 1000000 / rate);                                            // microseconds per frame
     PutU32(h, std::max(LargestFrame_, Info_.SuggestedBufferSize) * rate); // most bytes per second
-    PutU32(h, 0);                                              // padding granularity
+    PutU32(h, 0);                                                         // padding granularity
     PutU32(h, MainFlagHasIndex);
     PutU32(h, frames);
     PutU32(h, 0); // initial frames

@@ -19,7 +19,7 @@ namespace kv {
 struct TAVIStreamInfo {
     int32_t Width = 0;
     int32_t Height = 0;
-    uint32_t FramesPerSecond = 18;   // the rate; the scale is 1
+    uint32_t FramesPerSecond = 18;    // the rate; the scale is 1
     uint32_t SuggestedBufferSize = 0; // the size of one uncompressed frame image
     uint32_t Quality = 6500;          // 0 to 10000
     uint32_t Compression = 0;         // the codec's four-character code, first letter in the low byte

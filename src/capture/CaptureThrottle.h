@@ -12,7 +12,7 @@ struct TCaptureOptions {
     int32_t FramesPerSec = 18; // 1 and above; a lower value counts as 1
     int32_t Compression = 35;  // percent, 0 to 100
     bool LimitMovieSize = true;
-    int32_t MaxFrames = 180;   // 1 to 100000
+    int32_t MaxFrames = 180; // 1 to 100000
 };
 
 // The writer's quality, 0 to 10000, of a compression in percent: 35 gives 6500.

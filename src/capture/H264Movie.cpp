@@ -101,8 +101,8 @@ int32_t TH264Movie::RateFactor(int32_t quality)
     return 51 * (10000 - std::clamp(quality, 0, 10000)) / 10000;
 }
 
-TH264Movie::TH264Movie(const std::filesystem::path& fileName, int32_t width, int32_t height,
-                       int32_t framesPerSecond, int32_t quality)
+TH264Movie::TH264Movie(const std::filesystem::path& fileName, int32_t width, int32_t height, int32_t framesPerSecond,
+                       int32_t quality)
     : State_(std::make_unique<TState>())
 {
     TState& s = *State_;
@@ -121,8 +121,8 @@ TH264Movie::TH264Movie(const std::filesystem::path& fileName, int32_t width, int
         ThrowAVIError(openOperation, arFileOpen, error.what());
     }
     auto* buffer = static_cast<unsigned char*>(av_malloc(IOBufferSize));
-    s.Format->pb = buffer ? avio_alloc_context(buffer, IOBufferSize, 1, &s, nullptr, &TState::Write, &TState::Seek)
-                          : nullptr;
+    s.Format->pb =
+        buffer ? avio_alloc_context(buffer, IOBufferSize, 1, &s, nullptr, &TState::Write, &TState::Seek) : nullptr;
     if (!s.Format->pb) {
         av_free(buffer);
         ThrowAVIError(openOperation, arMemory);
@@ -195,13 +195,14 @@ void TH264Movie::WriteFrame(const TBitmap& frame)
     TState& s = *State_;
     if (!s.HeaderWritten)
         throw EKorvelaError("File not open");
-    const AVPixelFormat source = frame.PixelFormat() == pf32bit ? AV_PIX_FMT_BGR0
+    const AVPixelFormat source = frame.PixelFormat() == pf32bit   ? AV_PIX_FMT_BGR0
                                  : frame.PixelFormat() == pf24bit ? AV_PIX_FMT_BGR24
                                                                   : AV_PIX_FMT_NONE;
     if (source == AV_PIX_FMT_NONE || frame.Width() < s.Codec->width || frame.Height() < s.Codec->height)
-        ThrowAVIError(WriteFrameOperation, arBadFormat, "frames are 24 or 32-bit pictures of at least the movie's size");
-    s.Scaler = sws_getCachedContext(s.Scaler, s.Codec->width, s.Codec->height, source, s.Codec->width,
-                                    s.Codec->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        ThrowAVIError(WriteFrameOperation, arBadFormat,
+                      "frames are 24 or 32-bit pictures of at least the movie's size");
+    s.Scaler = sws_getCachedContext(s.Scaler, s.Codec->width, s.Codec->height, source, s.Codec->width, s.Codec->height,
+                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!s.Scaler || av_frame_make_writable(s.Picture) < 0)
         ThrowAVIError(WriteFrameOperation, arMemory);
     const uint8_t* rows[1] = {frame.ScanLine(0)};

@@ -99,8 +99,7 @@ struct TMSVideo1Encoder::TBlock {
     std::array<TRGB, 16> Pixel;
 };
 
-TMSVideo1Encoder::TMSVideo1Encoder(int32_t width, int32_t height, int32_t quality)
-    : Width_(width), Height_(height)
+TMSVideo1Encoder::TMSVideo1Encoder(int32_t width, int32_t height, int32_t quality) : Width_(width), Height_(height)
 {
     if (width <= 0 || height <= 0 || width % 4 != 0 || height % 4 != 0)
         throw EKorvelaError("MS Video 1 needs a frame size in whole blocks of 4 x 4 pixels, not " +
@@ -147,8 +146,8 @@ void TMSVideo1Encoder::EncodeBlock(const TBlock& block, bool keyFrame, int32_t b
     int64_t r = 0, g = 0, b = 0;
     for (const TRGB& c : block.Pixel)
         r += c.r, g += c.g, b += c.b;
-    const uint16_t fill = Pack({static_cast<int32_t>((r + 8) / 16), static_cast<int32_t>((g + 8) / 16),
-                                static_cast<int32_t>((b + 8) / 16)});
+    const uint16_t fill = Pack(
+        {static_cast<int32_t>((r + 8) / 16), static_cast<int32_t>((g + 8) / 16), static_cast<int32_t>((b + 8) / 16)});
     int64_t fillError = 0;
     for (const TRGB& c : block.Pixel)
         fillError += Distance(c, Unpack(fill));

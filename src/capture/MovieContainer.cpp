@@ -8,9 +8,7 @@ namespace kv {
 TMovieContainer MovieContainerOf(const std::filesystem::path& fileName)
 {
     const std::string extension = fileName.extension().string();
-    return SameTextIgnoringCase(extension, ".avi")   ? mcAVI
-           : SameTextIgnoringCase(extension, ".mp4") ? mcMP4
-                                                     : mcNone;
+    return SameTextIgnoringCase(extension, ".avi") ? mcAVI : SameTextIgnoringCase(extension, ".mp4") ? mcMP4 : mcNone;
 }
 
 } // namespace kv

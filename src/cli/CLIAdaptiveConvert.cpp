@@ -67,10 +67,10 @@ TTerrainBuild AdaptiveTerrainBuild(const TDEMArray& dem, const TCellBox& box, co
         progress.ResetScene = [&] { scene.Reset(); };
         FillAdaptiveTerrain(state->Mesh, source, settings, *objects.Terrain, *objects.Base, progress);
         if (drape)
-            DrapePicture(*drape,
-                         {state->Raster.Width, state->Raster.Height, state->Spacing.East, state->Spacing.North,
-                          unitFactor},
-                         *objects.Terrain);
+            DrapePicture(
+                *drape,
+                {state->Raster.Width, state->Raster.Height, state->Spacing.East, state->Spacing.North, unitFactor},
+                *objects.Terrain);
     };
     return build;
 }

@@ -61,7 +61,6 @@ const char* const ConvertHelp =
     "units of the scene (the settings file's choice otherwise).\n"
     "The files are written together: when one of them cannot be, none is left behind.\n";
 
-
 namespace {
 
 std::string LowerExtension(const std::filesystem::path& file)
@@ -106,7 +105,8 @@ TTerrainBuild EvenTerrainBuild(TTerrainInput input, const TTerrainSettings& sett
 int RunConvert(const TArgs& args)
 {
     std::vector<std::string_view> valued(std::begin(TerrainValuedOptions), std::end(TerrainValuedOptions));
-    valued.insert(valued.end(), {"--print-size", "--base-mm", "--render", "--view", "--max-error", "--triangles", "--cells"});
+    valued.insert(valued.end(),
+                  {"--print-size", "--base-mm", "--render", "--view", "--max-error", "--triangles", "--cells"});
     const TSplitArgs split = SplitArgs(args, valued);
     TTerrainRequest request;
     TPrintOptions print;
@@ -140,7 +140,8 @@ int RunConvert(const TArgs& args)
     if (split.Operands.size() != 2)
         throw EUsageError{"convert needs a FILE and an OUT"};
     if (adaptive.MaxError && adaptive.Triangles)
-        throw EUsageError{"--max-error M and --triangles N are two limits; give one of --max-error M and --triangles N"};
+        throw EUsageError{
+            "--max-error M and --triangles N are two limits; give one of --max-error M and --triangles N"};
     if (box && cells)
         throw EUsageError{"--box (map pixels) and --cells (cells) are two boxes; give one of them"};
     if (adaptive.Wanted() && box)
@@ -174,7 +175,8 @@ int RunConvert(const TArgs& args)
         build = AdaptiveTerrainBuild(dem, cells ? ParseCellsOption(*cells, dem) : whole, adaptive, settings, print,
                                      units, drape);
     } else if (cells) {
-        build = EvenTerrainBuild(TerrainInputFromCells(dem, ParseCellsOption(*cells, dem), units), settings, print, drape);
+        build =
+            EvenTerrainBuild(TerrainInputFromCells(dem, ParseCellsOption(*cells, dem), units), settings, print, drape);
     } else {
         build = EvenTerrainBuild(TerrainInputFromBox(dem, *box, units), settings, print, drape);
     }

@@ -10,14 +10,13 @@
 
 namespace kv::cli {
 
-const char* const GridHelp =
-    "Usage: korvela3d-cli grid FILE [--summary]\n"
-    "\n"
-    "Prints the elevation grid of FILE: first a line \"cols,rows\", then one line per\n"
-    "grid row from the northernmost down to row 0, each the cells from west to east\n"
-    "joined by \",\". A cell without data prints as -2147483648.\n"
-    "With --summary: the \"cols,rows\" line, then the counts of valid and void cells\n"
-    "and the lowest and highest valid elevation. A FILE starting with '-' goes after '--'.\n";
+const char* const GridHelp = "Usage: korvela3d-cli grid FILE [--summary]\n"
+                             "\n"
+                             "Prints the elevation grid of FILE: first a line \"cols,rows\", then one line per\n"
+                             "grid row from the northernmost down to row 0, each the cells from west to east\n"
+                             "joined by \",\". A cell without data prints as -2147483648.\n"
+                             "With --summary: the \"cols,rows\" line, then the counts of valid and void cells\n"
+                             "and the lowest and highest valid elevation. A FILE starting with '-' goes after '--'.\n";
 
 namespace {
 

@@ -12,15 +12,14 @@
 
 namespace kv::cli {
 
-const char* const InfoHelp =
-    "Usage: korvela3d-cli info FILE [--feet|--meters]\n"
-    "\n"
-    "Prints the DEM information of FILE (its header), the ground spacing of its cells in\n"
-    "metres at the grid's centre, an empty line, then the defect report of the load (one\n"
-    "line per kind of defect; nothing for a clean file).\n"
-    "Elevations are shown in the working units of the settings file (Korvela.ini)\n"
-    "unless --feet or --meters is given. Control characters in the file's texts are\n"
-    "shown escaped (\\x1b). A FILE starting with '-' goes after '--'.\n";
+const char* const InfoHelp = "Usage: korvela3d-cli info FILE [--feet|--meters]\n"
+                             "\n"
+                             "Prints the DEM information of FILE (its header), the ground spacing of its cells in\n"
+                             "metres at the grid's centre, an empty line, then the defect report of the load (one\n"
+                             "line per kind of defect; nothing for a clean file).\n"
+                             "Elevations are shown in the working units of the settings file (Korvela.ini)\n"
+                             "unless --feet or --meters is given. Control characters in the file's texts are\n"
+                             "shown escaped (\\x1b). A FILE starting with '-' goes after '--'.\n";
 
 int RunInfo(const TArgs& args)
 {

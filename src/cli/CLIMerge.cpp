@@ -109,7 +109,7 @@ int RunMerge(const TArgs& args)
         return false;
     };
     const bool merged = direction == mdWestEast ? MergeWestEast(files[0], files[1], files[2], pan, callbacks)
-                                              : MergeSouthNorth(files[0], files[1], files[2], pan, callbacks);
+                                                : MergeSouthNorth(files[0], files[1], files[2], pan, callbacks);
     if (!merged) {
         throw ERefusedError{OnOneLine(refusedQuestion) + " (use --force to merge anyway)"};
     }

@@ -108,7 +108,7 @@ void RenderScene(const TSceneBuilder& build, const std::filesystem::path& fileNa
 }
 
 TMovieSize RenderTerrainSpin(const TTerrainSource& source, const TTerrainSettings& settings, const TSpinMovie& movie,
-                       const TTerrainDressing& dress)
+                             const TTerrainDressing& dress)
 {
     return RenderSpin([&](TGLBaseFrame& scene) { ConvertInto(scene, source, settings, dress); }, movie);
 }

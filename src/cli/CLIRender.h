@@ -36,7 +36,7 @@ struct TSpinMovie {
     int32_t FramesPerSecond = 18;
     int32_t Width = 640;
     int32_t Height = 480;
-    int32_t Quality = 6500; // 0 to 10000, for MS Video 1
+    int32_t Quality = 6500;          // 0 to 10000, for MS Video 1
     TViewDirection View = vdOblique; // the pitch the scene turns under
 };
 
@@ -49,7 +49,7 @@ struct TMovieSize {
 // One full turn of the converted scene about its vertical axis, pitched to look from movie.View
 // and scaled so that the scene stays inside every frame, as a movie.
 TMovieSize RenderTerrainSpin(const TTerrainSource& source, const TTerrainSettings& settings, const TSpinMovie& movie,
-                       const TTerrainDressing& dress = {});
+                             const TTerrainDressing& dress = {});
 
 // The same turn of a scene file: a .txml scene (xmlScene) or a DirectX .x file.
 TMovieSize RenderSceneFileSpin(const std::filesystem::path& sceneFile, bool xmlScene, const TSpinMovie& movie);

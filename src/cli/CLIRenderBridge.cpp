@@ -9,7 +9,8 @@ namespace {
 
 const TRenderModule& Render()
 {
-    static const auto* const module = static_cast<const TRenderModule*>(LoadModule(RenderModuleFile, RenderModuleEntry));
+    static const auto* const module =
+        static_cast<const TRenderModule*>(LoadModule(RenderModuleFile, RenderModuleEntry));
     return *module;
 }
 
@@ -26,7 +27,7 @@ void RenderScene(const TSceneBuilder& build, const std::filesystem::path& fileNa
 }
 
 TMovieSize RenderTerrainSpin(const TTerrainSource& source, const TTerrainSettings& settings, const TSpinMovie& movie,
-                       const TTerrainDressing& dress)
+                             const TTerrainDressing& dress)
 {
     return Render().RenderTerrainSpin(source, settings, movie, dress);
 }

@@ -157,9 +157,10 @@ void DrapePicture(const std::string& pictureFile, const TOverlayGround& ground, 
 void DrapePicture(const std::string& pictureFile, const TTerrainInput& input, TGLMesh& terrain)
 {
     const TTopoGrid& grid = input.Topo->Grid;
-    DrapePicture(pictureFile,
-                 {grid.Cols(), grid.Rows(), input.Source.EastSpacing, input.Source.NorthSpacing, input.Source.UnitFactor},
-                 terrain);
+    DrapePicture(
+        pictureFile,
+        {grid.Cols(), grid.Rows(), input.Source.EastSpacing, input.Source.NorthSpacing, input.Source.UnitFactor},
+        terrain);
 }
 
 } // namespace kv::cli

@@ -7,9 +7,9 @@
 #include "mapview/MapCoords.h"
 #include "mapview/TopoGrid.h"
 #include "overlay/OverlayApply.h"
-#include "terrain/ElevationGrid.h"
 #include "platform/Rect.h"
 #include "platform/Units.h"
+#include "terrain/ElevationGrid.h"
 #include "terrain/KVMesh.h"
 
 #include <memory>

@@ -38,8 +38,7 @@ struct TCommand {
 };
 
 constexpr TCommand Commands[] = {
-    {"info", "  info FILE [--feet|--meters]   the DEM information and the defect report of FILE\n", &InfoHelp,
-     RunInfo},
+    {"info", "  info FILE [--feet|--meters]   the DEM information and the defect report of FILE\n", &InfoHelp, RunInfo},
     {"grid", "  grid FILE [--summary]         the elevation grid of FILE as comma-separated rows\n", &GridHelp,
      RunGrid},
     {"merge",
@@ -67,8 +66,7 @@ constexpr TCommand Commands[] = {
      "  spin FILE OUT.avi|OUT.mp4 --box L,T,R,B [--frames N] [--fps F] [--size WxH]\n"
      "      [--quality Q]             a movie of one turn of the converted terrain\n",
      &SpinHelp, RunSpin},
-    {"picture", "  picture IN OUT.png            decode the picture IN and save it as PNG\n", &PictureHelp,
-     RunPicture},
+    {"picture", "  picture IN OUT.png            decode the picture IN and save it as PNG\n", &PictureHelp, RunPicture},
     {"scene-info", "  scene-info FILE               the objects of a scene file (.txml) or DirectX file (.x)\n",
      &SceneInfoHelp, RunSceneInfo},
 };

@@ -57,16 +57,15 @@ void CheckGridSize(int64_t cols, int64_t rows, const std::string& what)
         throw EKorvelaError(what + " has an invalid grid size: " + std::to_string(cols) + " columns by " +
                             std::to_string(rows) + " rows");
     if (cols > maxIndex || rows > maxIndex)
-        throw EKorvelaError(what + " is too large: " + std::to_string(cols) + " columns by " +
-                            std::to_string(rows) + " rows");
+        throw EKorvelaError(what + " is too large: " + std::to_string(cols) + " columns by " + std::to_string(rows) +
+                            " rows");
     const long double bytes = static_cast<long double>(cols) * static_cast<long double>(rows) * sizeof(int32_t);
     const uint64_t available = AvailableMemoryBytes();
     if (bytes > static_cast<long double>(available) ||
         bytes > static_cast<long double>(std::numeric_limits<size_t>::max() / 2))
         throw EKorvelaError(what + " needs " + std::to_string(static_cast<uint64_t>(bytes / (1024.0L * 1024.0L))) +
                             " MiB for its grid of " + std::to_string(cols) + " by " + std::to_string(rows) +
-                            " cells, more than the " + std::to_string(available / (1024 * 1024)) +
-                            " MiB available");
+                            " cells, more than the " + std::to_string(available / (1024 * 1024)) + " MiB available");
 }
 
 } // namespace kv

@@ -32,13 +32,13 @@ enum TCorner { cnSW = 0, cnNW = 1, cnNE = 2, cnSE = 3 };
 
 // The DEM header. A plain record, copied by value.
 struct TDEMInfo {
-    std::string MapName;          // at most 144 characters
+    std::string MapName; // at most 144 characters
     int32_t LevelCode = 0;
-    int32_t PatternCode = 0;      // 1 = regular grid
-    int32_t GroundRef = 0;        // 0 geographic, 1 UTM, 2 State Plane
+    int32_t PatternCode = 0; // 1 = regular grid
+    int32_t GroundRef = 0;   // 0 geographic, 1 UTM, 2 State Plane
     int32_t Zone = 0;
-    uint8_t GroundUnits = 0;      // TUnitCode
-    uint8_t ElevUnits = 0;        // TUnitCode
+    uint8_t GroundUnits = 0; // TUnitCode
+    uint8_t ElevUnits = 0;   // TUnitCode
     int32_t PolySides = 0;
     int32_t Accuracy = 0;
     int32_t ProfileRows = 0;
@@ -53,7 +53,7 @@ struct TDEMInfo {
     double MaxElevation = 0.0;
     double DataMin = 0.0;
     double DataMax = 0.0;
-    uint8_t HorizDatum = 0;       // 1 NAD27, 2 WGS72, 3 WGS84, 4 NAD83
+    uint8_t HorizDatum = 0; // 1 NAD27, 2 WGS72, 3 WGS84, 4 NAD83
     // The ellipsoid of the file's CRS when its reader knows it: semi-major axis in metres (0 when
     // unknown) and inverse flattening (0 for a sphere).
     double EllipsoidAxis = 0.0;
@@ -62,8 +62,8 @@ struct TDEMInfo {
     int32_t MapScale = 0;
     std::string DataID;
     std::string CreationDate;
-    int32_t ErrorCount = 0;       // defect kinds reported by the last load
-    std::string ErrorText;        // one line per defect kind, each ending in CR LF
+    int32_t ErrorCount = 0;           // defect kinds reported by the last load
+    std::string ErrorText;            // one line per defect kind, each ending in CR LF
     TDEMFormat SourceFormat = dfNone; // set by the reader that filled the header
 };
 

@@ -59,7 +59,6 @@ std::string FormatNumber(double value)
     return std::string(buffer, result.ptr);
 }
 
-
 bool IsLineBreak(char c)
 {
     return c == '\r' || c == '\n';
@@ -440,8 +439,7 @@ unsigned ChunkCount(const TGridLayout& layout, unsigned threads)
 
 // Runs work(0) ... work(chunks - 1), one thread each; this thread runs chunk 0 and any chunk
 // whose thread could not be started. `work` must not throw.
-template <typename TWork>
-void RunChunks(unsigned chunks, const TWork& work)
+template <typename TWork> void RunChunks(unsigned chunks, const TWork& work)
 {
     std::vector<std::thread> workers;
     unsigned started = 1;
@@ -554,7 +552,10 @@ public:
     TFileBytes(const TFileBytes&) = delete;
     TFileBytes& operator=(const TFileBytes&) = delete;
 
-    std::span<const char> Bytes() const { return Bytes_; }
+    std::span<const char> Bytes() const
+    {
+        return Bytes_;
+    }
 
 private:
     void* Map_ = nullptr;

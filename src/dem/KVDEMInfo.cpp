@@ -7,11 +7,16 @@ namespace kv {
 std::string UnitName(int code)
 {
     switch (code) {
-    case ucRadians: return "Radians";
-    case ucFeet: return "Feet";
-    case ucMeters: return "Meters";
-    case ucArcSeconds: return "Arc-Seconds";
-    default: return "";
+    case ucRadians:
+        return "Radians";
+    case ucFeet:
+        return "Feet";
+    case ucMeters:
+        return "Meters";
+    case ucArcSeconds:
+        return "Arc-Seconds";
+    default:
+        return "";
     }
 }
 

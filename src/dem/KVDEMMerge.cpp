@@ -63,8 +63,8 @@ TWestEastPlan PlanWestEast(int64_t westCount, int64_t eastCount, double westNEEa
     return plan;
 }
 
-std::optional<std::string> MergeWestEastData(const TMergeSource& westSource, const TMergeSource& eastSource,
-                                             double pan, const TMergeCallbacks& callbacks)
+std::optional<std::string> MergeWestEastData(const TMergeSource& westSource, const TMergeSource& eastSource, double pan,
+                                             const TMergeCallbacks& callbacks)
 {
     TMergeGauge gauge(callbacks);
     TMergeInput east(eastSource.Data, eastSource.Name);

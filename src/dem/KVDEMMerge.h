@@ -49,10 +49,10 @@ std::optional<std::string> MergeSouthNorthData(const TMergeSource& south, const 
 
 // How the west-east merge walks the profiles of both files.
 struct TWestEastPlan {
-    int64_t Skew = 0;         // profiles along the seam that both files share in part
-    int64_t Common = 0;       // profiles the window can slide over
-    int64_t Shift = 0;        // west profiles dropped and east profiles added
-    int64_t WestTail = 0;     // west profiles copied unchanged
+    int64_t Skew = 0;     // profiles along the seam that both files share in part
+    int64_t Common = 0;   // profiles the window can slide over
+    int64_t Shift = 0;    // west profiles dropped and east profiles added
+    int64_t WestTail = 0; // west profiles copied unchanged
     int64_t GaugeMaximum = 0;
 };
 
@@ -64,7 +64,6 @@ TWestEastPlan PlanWestEast(int64_t westCount, int64_t eastCount, double westNEEa
 
 // "West/East Merged: " + first + "(" + (1 - pan) x 100 without decimals + "%) and " + second,
 // cut to 144 characters (`title` gives the first part).
-std::string MergedMapName(const std::string& title, const std::string& first, const std::string& second,
-                          double pan);
+std::string MergedMapName(const std::string& title, const std::string& first, const std::string& second, double pan);
 
 } // namespace kv

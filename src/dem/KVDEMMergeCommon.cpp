@@ -66,8 +66,7 @@ void CheckPanFactor(double pan)
         throw EKorvelaError("The pan factor must lie between 0 and 1, found " + FixedText(pan, 2));
 }
 
-std::string MergedMapName(const std::string& title, const std::string& first, const std::string& second,
-                          double pan)
+std::string MergedMapName(const std::string& title, const std::string& first, const std::string& second, double pan)
 {
     std::string name = title + first + "(" + FixedText((1.0 - pan) * 100.0, 0) + "%) and " + second;
     if (name.size() > 144)
@@ -145,9 +144,8 @@ void WriteProfile(TDEMBlockWriter& writer, const TProfileHeader& header, std::sp
 void CheckMergedLength(int64_t length)
 {
     if (length > MaxFieldValue)
-        throw EKorvelaError("A merged profile would hold " + std::to_string(length) +
-                            " elevations, more than the " + std::to_string(MaxFieldValue) +
-                            " a profile can state");
+        throw EKorvelaError("A merged profile would hold " + std::to_string(length) + " elevations, more than the " +
+                            std::to_string(MaxFieldValue) + " a profile can state");
 }
 
 } // namespace kv

@@ -19,8 +19,7 @@ TMergeInput::TMergeInput(std::span<const char> data, std::string name)
 {
 }
 
-template <typename TRead>
-auto TMergeInput::Locating(const std::string& where, TRead read)
+template <typename TRead> auto TMergeInput::Locating(const std::string& where, TRead read)
 {
     try {
         return read();
@@ -69,8 +68,8 @@ int64_t TMergeInput::BeginProfile()
     // Bytes still available: the unread data plus at most the rest of the current block.
     const int64_t available = static_cast<int64_t>(Data_.size() - Reader_.StreamPosition()) + BlockBytes;
     if (length > available / ElevationWidth)
-        throw EKorvelaError(Name_ + ": profile " + std::to_string(ProfilesRead_) + " claims " +
-                            std::to_string(length) + " elevations, more than the rest of the file can hold");
+        throw EKorvelaError(Name_ + ": profile " + std::to_string(ProfilesRead_) + " claims " + std::to_string(length) +
+                            " elevations, more than the rest of the file can hold");
     return length;
 }
 

@@ -41,8 +41,8 @@ double YSpacing(const TMergeInput& input)
 {
     const double spacing = input.Info().Resolution[1];
     if (!(spacing > 0.0) || !std::isfinite(spacing))
-        throw EKorvelaError(input.Name() + " has no usable y spacing between elevations (" +
-                            std::to_string(spacing) + ")");
+        throw EKorvelaError(input.Name() + " has no usable y spacing between elevations (" + std::to_string(spacing) +
+                            ")");
     return spacing;
 }
 
@@ -57,8 +57,8 @@ double CutLine(const TDEMInfo& info, double pan)
 
 class TSouthNorthMerge {
 public:
-    TSouthNorthMerge(TMergeInput& south, TMergeInput& north, TDEMBlockWriter& writer, TMergeGauge& gauge,
-                     double pan, double minElevation, int64_t fillerBudget)
+    TSouthNorthMerge(TMergeInput& south, TMergeInput& north, TDEMBlockWriter& writer, TMergeGauge& gauge, double pan,
+                     double minElevation, int64_t fillerBudget)
         : South_(south), North_(north), Writer_(writer), Gauge_(gauge), SouthSpacing_(YSpacing(south)),
           NorthSpacing_(YSpacing(north)), CutS_(CutLine(south.Info(), pan)), CutN_(CutLine(north.Info(), pan)),
           MinElevation_(minElevation), FillerBudget_(fillerBudget)
@@ -191,8 +191,8 @@ private:
         const TPiece south = SouthPiece();
         const TPiece north = NorthPiece();
         const double southTop =
-            South_.Profile().Y0 + static_cast<double>(static_cast<int64_t>(South_.Elevations().size()) - 1) *
-                                      SouthSpacing_;
+            South_.Profile().Y0 +
+            static_cast<double>(static_cast<int64_t>(South_.Elevations().size()) - 1) * SouthSpacing_;
         // Spacings from the last south elevation to the first north one. A gap of g spacings
         // misses g - 1 elevations: filling exactly those keeps the north piece at its own
         // northing. Narrow gaps are closed without filler.

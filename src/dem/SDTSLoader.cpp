@@ -186,10 +186,11 @@ int32_t DecodeCell(const unsigned char* bytes, TCellFormat format)
         const auto v = static_cast<int16_t>(static_cast<uint16_t>((bytes[0] << 8) | bytes[1]));
         return v >= -1000 ? v : VoidValue;
     }
-    const uint32_t bits = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+    const uint32_t bits =
+        (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
     const float x = std::bit_cast<float>(bits);
     if (!(x >= -32765.0f))
-        return VoidValue; // NaN lands here too
+        return VoidValue;                                          // NaN lands here too
     const double rounded = std::nearbyint(static_cast<double>(x)); // halves to even
     if (rounded > static_cast<double>(std::numeric_limits<int32_t>::max()))
         return VoidValue; // beyond what a cell can hold

@@ -53,8 +53,8 @@ void RequireLeaderBytes(const TByteStream& stream)
 
 // Reads a directory whose entries have the given digit counts; the directory ends one byte (its
 // field terminator) before the field area, which starts `fieldAreaBase` bytes into the record.
-void ReadDirectory(TByteStream& stream, int64_t recordStart, int32_t fieldAreaBase, int32_t sizeLength,
-                   int32_t sizePos, int32_t sizeTag, TDDRDirectory& directory)
+void ReadDirectory(TByteStream& stream, int64_t recordStart, int32_t fieldAreaBase, int32_t sizeLength, int32_t sizePos,
+                   int32_t sizeTag, TDDRDirectory& directory)
 {
     directory.Items.clear();
     const int64_t entrySize = int64_t{sizeLength} + sizePos + sizeTag;
@@ -144,8 +144,8 @@ void ReadDataRecordHeader(TByteStream& stream, TDRLeader& leader, TDDRDirectory&
     leader.SizeFieldPos = ReadFixedInt(stream, 1);
     leader.Reserved = ReadFixed(stream, 1);
     leader.SizeFieldTag = ReadFixedInt(stream, 1);
-    ReadDirectory(stream, start, leader.FieldAreaBase, leader.SizeFieldLength, leader.SizeFieldPos,
-                  leader.SizeFieldTag, directory);
+    ReadDirectory(stream, start, leader.FieldAreaBase, leader.SizeFieldLength, leader.SizeFieldPos, leader.SizeFieldTag,
+                  directory);
 }
 
 void ReadModule(TByteStream& stream, TDataDescription& description, int maxRecords)
@@ -274,8 +274,8 @@ int32_t GetBinarySubfield(TByteStream& stream, std::string_view tag, std::string
     return static_cast<int32_t>(value);
 }
 
-void GetSubfieldList(TByteStream& stream, std::string_view tag, std::string_view label, TStringArray& list,
-                     int record, const TDataDescription& description)
+void GetSubfieldList(TByteStream& stream, std::string_view tag, std::string_view label, TStringArray& list, int record,
+                     const TDataDescription& description)
 {
     list.Items.clear();
     const int subfield = LocateSubfield(stream, tag, label, record, description);
@@ -335,7 +335,8 @@ double ParseFloat(std::string_view text)
     if (!haveNumber)
         return 0.0;
     // An exponent letter without digits means an exponent of 0.
-    if (!candidate.empty() && candidate.back() == '-' && candidate.size() >= 2 && candidate[candidate.size() - 2] == 'e')
+    if (!candidate.empty() && candidate.back() == '-' && candidate.size() >= 2 &&
+        candidate[candidate.size() - 2] == 'e')
         candidate.pop_back();
     if (!candidate.empty() && candidate.back() == 'e')
         candidate.pop_back();

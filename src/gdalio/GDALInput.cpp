@@ -83,7 +83,8 @@ std::string ForeignKindOf(const std::filesystem::path& fileName)
     // Text: past a byte-order mark and blanks.
     if (startsWith("\xef\xbb\xbf"))
         head.remove_prefix(3);
-    while (!head.empty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n'))
+    while (!head.empty() &&
+           (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n'))
         head.remove_prefix(1);
     if (startsWith("<VRTDataset"))
         return "a VRT file";

@@ -53,7 +53,6 @@ std::string FormatNumber(double value)
     return std::string(buffer, result.ptr);
 }
 
-
 // HorizDatum of a CRS: 1 NAD27, 2 WGS72, 3 WGS84, 4 NAD83, 0 for any other datum.
 uint8_t DatumCodeOf(OGRSpatialReferenceH srs)
 {

@@ -144,8 +144,7 @@ bool WithinAngle(const Vector3D& a, const Vector3D& b, double threshold, double 
 // the corner's own: the sum of those within, divided by how many corners there are. The order of
 // the sum is part of the result (floating-point addition), so every caller visits the corners in
 // the same order.
-template <typename TOthers>
-Vector3D SmoothedNormal(const TOthers& others)
+template <typename TOthers> Vector3D SmoothedNormal(const TOthers& others)
 {
     Vector3D sum;
     int32_t shared = 0;
@@ -527,8 +526,8 @@ void TGLMesh::SmoothVertexNormals(std::span<const int32_t> groupStarts, std::spa
     const std::span<Vector3D> vertexNormals = VertexNormals.Items();
     const int32_t groups = groupStarts.empty() ? 0 : int32_t(groupStarts.size()) - 1;
     for (int32_t g = 0; g < groups; ++g) {
-        const std::span<const int32_t> corners =
-            groupCorners.subspan(size_t(groupStarts[size_t(g)]), size_t(groupStarts[size_t(g) + 1] - groupStarts[size_t(g)]));
+        const std::span<const int32_t> corners = groupCorners.subspan(
+            size_t(groupStarts[size_t(g)]), size_t(groupStarts[size_t(g) + 1] - groupStarts[size_t(g)]));
         SmoothGroup(corners, faceNormals, threshold, cosThreshold, vertexNormals);
         for (int32_t step = groupStarts[size_t(g)]; step < groupStarts[size_t(g) + 1]; ++step)
             Progress("Vertex Normals", step, count);
@@ -680,8 +679,8 @@ void TGLMesh::DrawArrays(const std::vector<int32_t>& faces, TMeshDrawArrays& arr
 
 const TMeshIndexedArrays& TGLMesh::IndexedArrays()
 {
-    const TFoldedFrom from{Generation_, RenderMode(), ColorAlpha(), Texture->TextureMode, Texture->Enabled,
-        Texture->TexCoords.Count()};
+    const TFoldedFrom from{Generation_,          RenderMode(),     ColorAlpha(),
+                           Texture->TextureMode, Texture->Enabled, Texture->TexCoords.Count()};
     if (IndexedValid_ && from == IndexedFrom_)
         return Indexed_;
     std::vector<int32_t> faces(static_cast<size_t>(FaceCount()));

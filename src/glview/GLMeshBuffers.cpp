@@ -11,8 +11,7 @@ namespace kv {
 
 namespace {
 
-template <typename T>
-size_t Bytes(const std::vector<T>& values)
+template <typename T> size_t Bytes(const std::vector<T>& values)
 {
     return values.size() * sizeof(T);
 }

@@ -3,9 +3,9 @@
 // grid's order in the OpenGL context, uploaded once per fold (TMeshIndexedArrays::Serial) and
 // grid (TGLMesh::GridSerial). Drawn from client memory instead, Mesa copies every vertex the
 // indices reach and the indices themselves into a fresh upload buffer each frame; from buffer
-// objects a frame hands over nothing: the visible cells are stretches of the element buffer. A context without buffer objects, or one that cannot hold
-// the data, gets no buffer and the mesh is drawn from client arrays. Every call needs the
-// viewer's context current; buffers of meshes that left the scene are deleted at the next Collect.
+// objects a frame hands over nothing: the visible cells are stretches of the element buffer. A context without buffer
+// objects, or one that cannot hold the data, gets no buffer and the mesh is drawn from client arrays. Every call needs
+// the viewer's context current; buffers of meshes that left the scene are deleted at the next Collect.
 
 #include "gl/GLMesh.h"
 

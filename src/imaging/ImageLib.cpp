@@ -42,7 +42,9 @@ void LoadImageData(TBitmap& bitmap, std::span<const uint8_t> data, const std::st
                    const TImageProgress& progress)
 {
     switch (PictureFormatOf(name)) {
-    case pfmJPEG: ReadJPEG(data, bitmap, progress, name); break;
+    case pfmJPEG:
+        ReadJPEG(data, bitmap, progress, name);
+        break;
     case pfmTIFF:
         try {
             ReadTIFF(data, bitmap, progress, name);
@@ -50,11 +52,21 @@ void LoadImageData(TBitmap& bitmap, std::span<const uint8_t> data, const std::st
             ReadTIFFWithLibrary(data, bitmap, progress, name);
         }
         break;
-    case pfmGIF: ReadGIF(data, bitmap, progress, name); break;
-    case pfmPNG: ReadPNG(data, bitmap, progress, name); break;
-    case pfmTGA: ReadTGA(data, bitmap, progress, name); break;
-    case pfmPCX: ReadPCX(data, bitmap, progress, name); break;
-    case pfmLBM: ReadLBM(data, bitmap, progress, name); break;
+    case pfmGIF:
+        ReadGIF(data, bitmap, progress, name);
+        break;
+    case pfmPNG:
+        ReadPNG(data, bitmap, progress, name);
+        break;
+    case pfmTGA:
+        ReadTGA(data, bitmap, progress, name);
+        break;
+    case pfmPCX:
+        ReadPCX(data, bitmap, progress, name);
+        break;
+    case pfmLBM:
+        ReadLBM(data, bitmap, progress, name);
+        break;
     case pfmBMP:
         bitmap = LoadBMPStream({reinterpret_cast<const char*>(data.data()), data.size()}, name);
         break;
@@ -64,8 +76,8 @@ void LoadImageData(TBitmap& bitmap, std::span<const uint8_t> data, const std::st
 void LoadImageFile(TBitmap& bitmap, const std::filesystem::path& fileName, const TImageProgress& progress)
 {
     const std::vector<char> bytes = ReadWholeFile(fileName, MaxPictureFileBytes);
-    LoadImageData(bitmap, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
-                  fileName.filename().string(), progress);
+    LoadImageData(bitmap, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, fileName.filename().string(),
+                  progress);
 }
 
 } // namespace kv

@@ -91,8 +91,7 @@ protected:
 
 // Reads the header, and the rows into `sink` unless it is null. False with `errors.Message` set
 // when libjpeg failed.
-bool RunDecoder(std::span<const uint8_t> data, TJPEGErrors& errors, THeader& header, TRowSink* sink,
-                long maxMemory)
+bool RunDecoder(std::span<const uint8_t> data, TJPEGErrors& errors, THeader& header, TRowSink* sink, long maxMemory)
 {
     jpeg_decompress_struct info;
     info.err = jpeg_std_error(&errors.Manager);

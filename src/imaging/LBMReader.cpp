@@ -64,9 +64,9 @@ TLBMFile ReadChunks(TPictureBytes& in)
         const std::string chunk(id.begin(), id.end());
         const uint32_t size = in.U32BE("a chunk header");
         // The body may be cut short; every other chunk must be whole.
-        const std::span<const uint8_t> bytes =
-            chunk == "BODY" ? in.Take(std::min<size_t>(size, in.Remaining()), "the body")
-                            : in.Take(size, ChunkName(id).c_str());
+        const std::span<const uint8_t> bytes = chunk == "BODY"
+                                                   ? in.Take(std::min<size_t>(size, in.Remaining()), "the body")
+                                                   : in.Take(size, ChunkName(id).c_str());
         if (size % 2 == 1 && in.Remaining() > 0)
             in.Take(1, "a pad byte");
         if (chunk == "BMHD") {
@@ -86,7 +86,8 @@ TLBMFile ReadChunks(TPictureBytes& in)
             for (size_t i = 0; i + 3 <= bytes.size() && file.Colors.size() < 256; i += 3)
                 file.Colors.push_back(RGBColor(bytes[i], bytes[i + 1], bytes[i + 2]));
         } else if (chunk == "CAMG" && bytes.size() >= 4) {
-            file.ViewMode = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+            file.ViewMode =
+                (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
         } else if (chunk == "BODY") {
             file.Body = bytes;
             break;

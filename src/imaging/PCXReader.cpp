@@ -11,7 +11,7 @@ namespace kv {
 namespace {
 
 constexpr size_t HeaderSize = 128;
-constexpr size_t PaletteOffset = 16;    // the 16-colour table inside the header
+constexpr size_t PaletteOffset = 16;     // the 16-colour table inside the header
 constexpr size_t TablePaletteSize = 769; // 0x0C and 256 colours at the end of 8-bit files
 
 struct TPCXHeader {
@@ -54,12 +54,18 @@ TPixelFormat FormatOf(const TPCXHeader& h, const std::string& name)
 {
     const int kind = h.BitsPerPlane * 1000 + h.Planes;
     switch (kind) {
-    case 1001: return pf1bit;
-    case 1004: return pf4bit; // four bit planes
-    case 4001: return pf4bit;
-    case 8001: return pf8bit;
-    case 8003: return pf24bit;
-    case 8004: return pf32bit;
+    case 1001:
+        return pf1bit;
+    case 1004:
+        return pf4bit; // four bit planes
+    case 4001:
+        return pf4bit;
+    case 8001:
+        return pf8bit;
+    case 8003:
+        return pf24bit;
+    case 8004:
+        return pf32bit;
     default:
         throw EKorvelaError(name + ": a PCX picture of " + std::to_string(h.Planes) + " planes of " +
                             std::to_string(h.BitsPerPlane) + " bits is not supported");

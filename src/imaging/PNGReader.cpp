@@ -23,8 +23,8 @@ uint32_t U32BE(const uint8_t* p)
 // What the compressed image data must expand to and the bytes it has in the file, from the
 // chunks (libpng has checked the signature and the header).
 struct TPNGData {
-    uint64_t RowBytes = 0;   // all filtered rows of the non-interlaced layout (interlacing adds more)
-    uint64_t DataBytes = 0;  // the IDAT chunks' bytes
+    uint64_t RowBytes = 0;  // all filtered rows of the non-interlaced layout (interlacing adds more)
+    uint64_t DataBytes = 0; // the IDAT chunks' bytes
 };
 
 TPNGData ImageData(std::span<const uint8_t> data)
@@ -74,8 +74,8 @@ void ReadPNG(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgres
     TPictureClaim claim;
     claim.Width = png.Image.width;
     claim.Height = png.Image.height;
-    claim.MemoryBytes = RowBytesFor(std::min<uint32_t>(png.Image.width, INT32_MAX), alpha ? pf32bit : pf24bit) *
-                        png.Image.height;
+    claim.MemoryBytes =
+        RowBytesFor(std::min<uint32_t>(png.Image.width, INT32_MAX), alpha ? pf32bit : pf24bit) * png.Image.height;
     claim.Decoded = compressed.RowBytes;
     claim.DataBytes = compressed.DataBytes;
     claim.Ratio = MaxExpansion;

@@ -12,11 +12,17 @@ namespace {
 constexpr size_t kMaxPaletteColors = 256;
 constexpr size_t kSlotCount = 1024; // open addressing, at most a quarter full
 
-size_t SlotOf(TColor color) { return (color * 0x9E3779B1u) >> 22; }
+size_t SlotOf(TColor color)
+{
+    return (color * 0x9E3779B1u) >> 22;
+}
 
 // The direct-mapped cache in front of the table: noisy pictures (shading) change colour from pixel
 // to pixel, where one compare that nearly always holds beats a probe and a guess at the branch.
-size_t CacheSlotOf(TColor color) { return (color * 0x9E3779B1u) >> (32 - kPNGColorCacheBits); }
+size_t CacheSlotOf(TColor color)
+{
+    return (color * 0x9E3779B1u) >> (32 - kPNGColorCacheBits);
+}
 
 // The distinct colours of some rows, up to one more than a palette holds.
 class TColorCensus {
@@ -90,13 +96,16 @@ std::vector<TColor> PictureColors(const TBitmap& bitmap, int threads)
     return colors;
 }
 
-bool IsGrey(TColor color) { return RedOf(color) == GreenOf(color) && GreenOf(color) == BlueOf(color); }
+bool IsGrey(TColor color)
+{
+    return RedOf(color) == GreenOf(color) && GreenOf(color) == BlueOf(color);
+}
 
 // Paeth's predictor from the three neighbours; branch-free so that the loops over a row vectorise.
 inline uint8_t Paeth(int left, int above, int aboveLeft)
 {
-    const int toLeft = std::abs(above - aboveLeft);  // |estimate - left|, estimate = left + above - aboveLeft
-    const int toAbove = std::abs(left - aboveLeft);  // |estimate - above|
+    const int toLeft = std::abs(above - aboveLeft); // |estimate - left|, estimate = left + above - aboveLeft
+    const int toAbove = std::abs(left - aboveLeft); // |estimate - above|
     const int toAboveLeft = std::abs(left + above - 2 * aboveLeft);
     const int aboveOrCorner = toAbove <= toAboveLeft ? above : aboveLeft;
     return uint8_t(toLeft <= toAbove && toLeft <= toAboveLeft ? left : aboveOrCorner);

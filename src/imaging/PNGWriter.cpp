@@ -46,9 +46,8 @@ struct TBand {
 class TBandEncoder {
 public:
     TBandEncoder(const TBitmap& bitmap, const TPNGLayout& layout)
-        : Layout_(layout), Rows_(bitmap, layout), RowBytes_(layout.RowBytes(bitmap.Width())),
-          Row_(RowBytes_), Above_(RowBytes_),
-          Compressor_(libdeflate_alloc_compressor(kCompressionLevel))
+        : Layout_(layout), Rows_(bitmap, layout), RowBytes_(layout.RowBytes(bitmap.Width())), Row_(RowBytes_),
+          Above_(RowBytes_), Compressor_(libdeflate_alloc_compressor(kCompressionLevel))
     {
         if (!Compressor_)
             throw EKorvelaError("Cannot start the PNG encoder: no memory");

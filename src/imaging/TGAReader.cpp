@@ -67,16 +67,22 @@ TPixelFormat FormatOf(const TTGAHeader& h, const std::string& name)
     };
     switch (h.Kind()) {
     case tkMapped:
-    case tkGrey: return h.PixelBits == 8 ? pf8bit : unsupported();
+    case tkGrey:
+        return h.PixelBits == 8 ? pf8bit : unsupported();
     case tkTrueColor:
         switch (h.PixelBits) {
         case 15:
-        case 16: return pf15bit;
-        case 24: return pf24bit;
-        case 32: return pf32bit;
-        default: return unsupported();
+        case 16:
+            return pf15bit;
+        case 24:
+            return pf24bit;
+        case 32:
+            return pf32bit;
+        default:
+            return unsupported();
         }
-    default: return unsupported();
+    default:
+        return unsupported();
     }
 }
 

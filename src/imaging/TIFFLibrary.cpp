@@ -22,14 +22,20 @@ namespace {
 double MaxExpansion(uint16_t compression, uint16_t samplesPerPixel)
 {
     switch (compression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;    // two bytes repeat one byte 128 times
-    case COMPRESSION_LZW: return 2730;       // a 12-bit code of a full table: up to 4095 bytes
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64; // two bytes repeat one byte 128 times
+    case COMPRESSION_LZW:
+        return 2730; // a 12-bit code of a full table: up to 4095 bytes
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return 1032;   // a 2-bit code repeats 258 bytes
+    case COMPRESSION_DEFLATE:
+        return 1032; // a 2-bit code repeats 258 bytes
     case COMPRESSION_OJPEG:
-    case COMPRESSION_JPEG: return 512.0 * std::max<uint16_t>(samplesPerPixel, 1); // a bit per 8 x 8 block
-    default: return 0;
+    case COMPRESSION_JPEG:
+        return 512.0 * std::max<uint16_t>(samplesPerPixel, 1); // a bit per 8 x 8 block
+    default:
+        return 0;
     }
 }
 
@@ -49,7 +55,10 @@ tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size)
     return static_cast<tmsize_t>(n);
 }
 
-tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t WriteProc(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
 
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
 {
@@ -59,7 +68,10 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
     return file->Position;
 }
 
-int CloseProc(thandle_t) { return 0; }
+int CloseProc(thandle_t)
+{
+    return 0;
+}
 
 // The file is in memory already: libtiff may read it in place.
 int MapProc(thandle_t handle, void** base, toff_t* size)
@@ -71,7 +83,10 @@ int MapProc(thandle_t handle, void** base, toff_t* size)
 }
 
 void UnmapProc(thandle_t, void*, toff_t) {}
-toff_t SizeProc(thandle_t handle) { return static_cast<TMemoryFile*>(handle)->Data.size(); }
+toff_t SizeProc(thandle_t handle)
+{
+    return static_cast<TMemoryFile*>(handle)->Data.size();
+}
 
 // libtiff's first error message, for ours; its diagnostics would otherwise go to stderr.
 int KeepFirstError(TIFF*, void* user, const char* module, const char* format, va_list arguments)
@@ -106,8 +121,8 @@ public:
         TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(maxAllocation));
         TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &Error);
         TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
-        Tiff = TIFFClientOpenExt(name.c_str(), "r", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                                 MapProc, UnmapProc, options.get());
+        Tiff = TIFFClientOpenExt(name.c_str(), "r", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                                 UnmapProc, options.get());
         if (!Tiff)
             throw EKorvelaError(name + ": not a readable TIFF picture" + Reason());
     }

@@ -35,9 +35,9 @@ struct TTIFFInfo {
     uint32_t SamplesPerPixel = 1;
     uint32_t Compression = 1;
     uint32_t BitsPerSample = 1;
-    bool UnequalBits = false;  // the samples differ in depth (5-6-5 and the like)
+    bool UnequalBits = false; // the samples differ in depth (5-6-5 and the like)
     uint32_t SampleFormat = SampleFormatUnsigned;
-    uint32_t Planar = 1;       // 2: each sample in planes of its own
+    uint32_t Planar = 1; // 2: each sample in planes of its own
     uint32_t Predictor = PredictorNone;
     uint32_t Orientation = 1;  // 1: the first row is the top one, its first pixel the left one
     uint32_t StripOffsets = 0; // the one strip's offset, or where the strip table starts
@@ -80,8 +80,9 @@ private:
     void Need(uint64_t offset, uint64_t bytes, const char* what) const
     {
         if (offset + bytes > Data_.size())
-            throw EKorvelaError(Name_ + ": Invalid TIF File: " + std::string(what) + " at byte " + std::to_string(offset) +
-                                " lies beyond the end of the file (" + std::to_string(Data_.size()) + " bytes)");
+            throw EKorvelaError(Name_ + ": Invalid TIF File: " + std::string(what) + " at byte " +
+                                std::to_string(offset) + " lies beyond the end of the file (" +
+                                std::to_string(Data_.size()) + " bytes)");
     }
 
     std::span<const uint8_t> Data_;
@@ -133,8 +134,12 @@ TTIFFInfo ReadDirectory(const TTIFFData& file, uint32_t directory)
         // A SHORT stands in the first two bytes of the value field, in the file's byte order.
         const uint32_t value = type == TypeLong ? field : file.BigEndian() ? field >> 16 : field & 0xFFFF;
         switch (tag) {
-        case TagWidth: info.Width = value; break;
-        case TagHeight: info.Height = value; break;
+        case TagWidth:
+            info.Width = value;
+            break;
+        case TagHeight:
+            info.Height = value;
+            break;
         case TagBitsPerSample:
         case TagSampleFormat: {
             const std::vector<uint32_t> values =
@@ -150,25 +155,42 @@ TTIFFInfo ReadDirectory(const TTIFFData& file, uint32_t directory)
             }
             break;
         }
-        case TagCompression: info.Compression = value; break;
-        case TagPhotometric: info.Photometric = value; break;
+        case TagCompression:
+            info.Compression = value;
+            break;
+        case TagPhotometric:
+            info.Photometric = value;
+            break;
         case TagStripOffsets:
             info.StripOffsets = count <= 1 ? value : field;
             info.ShortStripTable = type == TypeShort;
             info.StripCount = count;
             break;
-        case TagSamplesPerPixel: info.SamplesPerPixel = value; break;
+        case TagSamplesPerPixel:
+            info.SamplesPerPixel = value;
+            break;
         case TagRowsPerStrip:
             info.RowsPerStrip = value;
             info.HaveRowsPerStrip = true;
             break;
-        case TagPlanarConfiguration: info.Planar = value; break;
-        case TagPredictor: info.Predictor = value; break;
-        case TagOrientation: info.Orientation = value; break;
-        case TagColorMap: ReadColorMap(file, field, info); break;
+        case TagPlanarConfiguration:
+            info.Planar = value;
+            break;
+        case TagPredictor:
+            info.Predictor = value;
+            break;
+        case TagOrientation:
+            info.Orientation = value;
+            break;
+        case TagColorMap:
+            ReadColorMap(file, field, info);
+            break;
         case TagTileWidth:
-        case TagTileOffsets: info.Tiled = true; break;
-        default: break;
+        case TagTileOffsets:
+            info.Tiled = true;
+            break;
+        default:
+            break;
         }
     }
     return info;
@@ -224,9 +246,12 @@ TPixelFormat FormatFor(uint64_t bitsPerPixel, const std::string& name, const TTI
 double MaxExpansion(uint32_t compression)
 {
     switch (compression) {
-    case CompressionPackBits: return 64;  // two bytes repeat one byte 128 times
-    case CompressionLZW: return 2730;     // a 12-bit code of a full table stands for up to 4095 bytes
-    default: return 1;                    // raw data
+    case CompressionPackBits:
+        return 64; // two bytes repeat one byte 128 times
+    case CompressionLZW:
+        return 2730; // a 12-bit code of a full table stands for up to 4095 bytes
+    default:
+        return 1; // raw data
     }
 }
 
@@ -287,7 +312,8 @@ void ConvertRow(uint8_t* row, uint32_t width, uint32_t bitsPerPixel, uint32_t ph
             }
         }
         break;
-    default: break; // 1 and 4 bits: the palette gives the colours
+    default:
+        break; // 1 and 4 bits: the palette gives the colours
     }
 }
 
@@ -306,12 +332,15 @@ public:
     {
         const std::span<const uint8_t> data = File_.From(offset);
         switch (Info_.Compression) {
-        case CompressionNone: return Raw(data, rows);
-        case CompressionLZW: return LZW(data, offset, rows);
-        case CompressionPackBits: return PackBits(data, rows);
+        case CompressionNone:
+            return Raw(data, rows);
+        case CompressionLZW:
+            return LZW(data, offset, rows);
+        case CompressionPackBits:
+            return PackBits(data, rows);
         default:
-            throw ETIFFUnsupportedError(File_.Name() + ": Unsupported Compression = " +
-                                        std::to_string(Info_.Compression));
+            throw ETIFFUnsupportedError(File_.Name() +
+                                        ": Unsupported Compression = " + std::to_string(Info_.Compression));
         }
     }
 
@@ -401,8 +430,9 @@ void ReadTIFF(std::span<const uint8_t> data, TBitmap& bitmap, const TImageProgre
     file.SetBigEndian(mark == 0x4D4D);
     const uint16_t version = file.U16(2, "the version");
     if (mark != 0x4949 && mark != 0x4D4D && version != 42)
-        throw EKorvelaError(name + ": Invalid TIF File: bytes 0 and 1 are neither \"II\" nor \"MM\" and the version at byte 2 is " +
-                            std::to_string(version) + ", not 42");
+        throw EKorvelaError(
+            name + ": Invalid TIF File: bytes 0 and 1 are neither \"II\" nor \"MM\" and the version at byte 2 is " +
+            std::to_string(version) + ", not 42");
     const uint32_t directory = file.U32(4, "the first directory offset");
     if (directory == 0)
         throw EKorvelaError(name + ": no image: the offset of the first image directory (byte 4) is 0");

@@ -37,7 +37,7 @@ inline constexpr int32_t PrintPageMargin = 25;
 inline constexpr int32_t PrintOffset = 5;
 
 struct TPrintLayout {
-    int32_t TargetWidth = 0;  // the picture's size on the page
+    int32_t TargetWidth = 0; // the picture's size on the page
     int32_t TargetHeight = 0;
     int32_t StripHeight = 0; // printer pixels per strip of PrintStripRows picture rows
     bool operator==(const TPrintLayout&) const = default;

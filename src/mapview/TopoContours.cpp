@@ -84,11 +84,11 @@ bool TraceContours(const TTopoGrid& grid, TCanvas& canvas, const TContourOptions
     // The hooks belong to the caller's thread, and a segment reaching two bands would be counted
     // twice; a small grid is not worth a thread.
     const bool serial = abortRequested || processMessages || options.SegmentCount != nullptr;
-    const int32_t bands = serial || cells < MinCellsPerBand || drawable.IsEmpty()
-                              ? 1
-                              : int32_t(std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(),
-                                                                              cells / MinCellsPerBand),
-                                                            1, 8));
+    const int32_t bands =
+        serial || cells < MinCellsPerBand || drawable.IsEmpty()
+            ? 1
+            : int32_t(std::clamp<int64_t>(
+                  std::min<int64_t>(std::thread::hardware_concurrency(), cells / MinCellsPerBand), 1, 8));
     if (bands == 1) {
         TTopoSink sink(canvas, options);
         const TGridLayout layout{0, grid.Cols(), 0, grid.Rows(), 0.0, 0.0, s, s};

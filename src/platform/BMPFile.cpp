@@ -157,8 +157,7 @@ TBitmap LoadBMPStream(std::span<const char> data, const std::string& name)
     height = topDown ? -height : height;
     // A bitmap without pixels would still drive loops over its other side, however long.
     if (width == 0 || height == 0)
-        in.Fail("the bitmap is " + std::to_string(width) + " by " + std::to_string(height) +
-                " pixels (bytes 18 to " +
+        in.Fail("the bitmap is " + std::to_string(width) + " by " + std::to_string(height) + " pixels (bytes 18 to " +
                 std::string(headerBytes == 12 ? "21" : "25") + "); a picture needs at least one pixel");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         in.Fail("the bitmap has " + std::to_string(bits) + " bits per pixel (byte " + std::to_string(depthOffset) +
@@ -226,8 +225,10 @@ TBitmap LoadBMPStream(std::span<const char> data, const std::string& name)
             in.Fail("the " + std::to_string(codeBytes) + " bytes of run-length data at byte " +
                     std::to_string(pixelOffset) + " are too few for a bitmap of " + std::to_string(width) + " by " +
                     std::to_string(height) + " pixels");
-        CheckPictureClaim(name, {.Width = uint64_t(width), .Height = uint64_t(height),
-                                 .MemoryBytes = uint64_t(rowBytes) * uint64_t(height)},
+        CheckPictureClaim(name,
+                          {.Width = uint64_t(width),
+                           .Height = uint64_t(height),
+                           .MemoryBytes = uint64_t(rowBytes) * uint64_t(height)},
                           in.Size());
         TBitmap bitmap(int32_t(width), int32_t(height), FormatOfDepth(bits));
         bitmap.SetPalette(std::move(palette));
@@ -236,9 +237,10 @@ TBitmap LoadBMPStream(std::span<const char> data, const std::string& name)
     }
 
     in.Need(pixelOffset, rowBytes * TUWide(height), "pixel data");
-    CheckPictureClaim(name, {.Width = uint64_t(width), .Height = uint64_t(height),
-                             .MemoryBytes = uint64_t(rowBytes * TUWide(height))},
-                      in.Size());
+    CheckPictureClaim(
+        name,
+        {.Width = uint64_t(width), .Height = uint64_t(height), .MemoryBytes = uint64_t(rowBytes * TUWide(height))},
+        in.Size());
     const TChannel red(masks[0]), green(masks[1]), blue(masks[2]);
     const bool plain = (bits == 16 && masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F) ||
                        (bits == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF) ||
@@ -260,9 +262,9 @@ TBitmap LoadBMPStream(std::span<const char> data, const std::string& name)
         }
         for (int64_t x = 0; x < width; ++x) {
             const uint8_t* p = source.data() + size_t(x) * (bits / 8);
-            const uint32_t pixel = bits == 16 ? uint32_t(p[0]) | (uint32_t(p[1]) << 8)
-                                              : uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                                                    (uint32_t(p[3]) << 24);
+            const uint32_t pixel =
+                bits == 16 ? uint32_t(p[0]) | (uint32_t(p[1]) << 8)
+                           : uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
             bitmap.SetPixel(int32_t(x), int32_t(topDown ? y : height - 1 - y),
                             RGBColor(red.Of(pixel), green.Of(pixel), blue.Of(pixel)));
         }

@@ -76,8 +76,8 @@ size_t CheckedRowBytes(int32_t width, int32_t height, TPixelFormat format)
         bytes > static_cast<long double>(std::numeric_limits<size_t>::max() / 2))
         throw EKorvelaError("A bitmap of " + std::to_string(width) + " by " + std::to_string(height) + " pixels at " +
                             std::to_string(BitsPerPixel(format)) + " bits needs " +
-                            std::to_string(static_cast<uint64_t>(bytes / (1024.0L * 1024.0L))) + " MiB, more than the " +
-                            std::to_string(available / (1024 * 1024)) + " MiB available");
+                            std::to_string(static_cast<uint64_t>(bytes / (1024.0L * 1024.0L))) +
+                            " MiB, more than the " + std::to_string(available / (1024 * 1024)) + " MiB available");
     return size_t(rowBytes);
 }
 
@@ -89,14 +89,16 @@ int ColorDistance(TColor a, TColor b)
     return red * red + green * green + blue * blue;
 }
 
-uint8_t Expand5(uint32_t v) { return uint8_t((v << 3) | (v >> 2)); }
+uint8_t Expand5(uint32_t v)
+{
+    return uint8_t((v << 3) | (v >> 2));
+}
 
 } // namespace
 
 TBitmap::TBitmap() = default;
 
-TBitmap::TBitmap(int32_t width, int32_t height, TPixelFormat format)
-    : Format_(format), Palette_(DefaultPalette(format))
+TBitmap::TBitmap(int32_t width, int32_t height, TPixelFormat format) : Format_(format), Palette_(DefaultPalette(format))
 {
     RowBytes_ = CheckedRowBytes(width, height, format);
     Pixels_.assign(RowBytes_ * size_t(height), 0);
@@ -217,7 +219,8 @@ uint32_t TBitmap::ValueOfColor(TColor color) const
 {
     switch (Format_) {
     case pf15bit:
-        return (uint32_t(RedOf(color) >> 3) << 10) | (uint32_t(GreenOf(color) >> 3) << 5) | uint32_t(BlueOf(color) >> 3);
+        return (uint32_t(RedOf(color) >> 3) << 10) | (uint32_t(GreenOf(color) >> 3) << 5) |
+               uint32_t(BlueOf(color) >> 3);
     case pf24bit:
     case pf32bit:
         return uint32_t(BlueOf(color)) | (uint32_t(GreenOf(color)) << 8) | (uint32_t(RedOf(color)) << 16);

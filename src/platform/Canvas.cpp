@@ -11,10 +11,16 @@ namespace {
 
 __extension__ typedef __int128 TWide;
 
-int32_t PenWidth(const TPen& pen) { return pen.Width < 1 ? 1 : pen.Width; }
+int32_t PenWidth(const TPen& pen)
+{
+    return pen.Width < 1 ? 1 : pen.Width;
+}
 
 // Offset of a pixel's tracks across a line of the width: -(w - 1) / 2 .. w / 2.
-int32_t FirstTrack(int32_t width) { return -(width - 1) / 2; }
+int32_t FirstTrack(int32_t width)
+{
+    return -(width - 1) / 2;
+}
 
 } // namespace
 
@@ -152,7 +158,8 @@ void TCanvas::Rectangle(const TRect& rect)
     const int64_t w = PenWidth(Pen);
     // The inside, painted by the brush.
     const TRect inside{int32_t(std::min<int64_t>(r.Left + w, r.Right)), int32_t(std::min<int64_t>(r.Top + w, r.Bottom)),
-                       int32_t(std::max<int64_t>(r.Right - w, r.Left)), int32_t(std::max<int64_t>(r.Bottom - w, r.Top))};
+                       int32_t(std::max<int64_t>(r.Right - w, r.Left)),
+                       int32_t(std::max<int64_t>(r.Bottom - w, r.Top))};
     if (Brush.Style == bsSolid && !inside.IsEmpty())
         FillRect(inside);
 

@@ -59,7 +59,10 @@ private:
 };
 
 // The source coordinate under the centre of destination pixel i of n, for a source of m pixels.
-int64_t SourceIndex(int64_t i, int64_t n, int64_t m) { return int64_t(TWide(2 * i + 1) * m / (TWide(2) * n)); }
+int64_t SourceIndex(int64_t i, int64_t n, int64_t m)
+{
+    return int64_t(TWide(2 * i + 1) * m / (TWide(2) * n));
+}
 
 } // namespace
 

@@ -22,11 +22,23 @@ constexpr TColor RGBColor(uint8_t red, uint8_t green, uint8_t blue)
     return TColor(red) | (TColor(green) << 8) | (TColor(blue) << 16);
 }
 
-constexpr uint8_t RedOf(TColor color) { return uint8_t(color & 0xFF); }
-constexpr uint8_t GreenOf(TColor color) { return uint8_t((color >> 8) & 0xFF); }
-constexpr uint8_t BlueOf(TColor color) { return uint8_t((color >> 16) & 0xFF); }
+constexpr uint8_t RedOf(TColor color)
+{
+    return uint8_t(color & 0xFF);
+}
+constexpr uint8_t GreenOf(TColor color)
+{
+    return uint8_t((color >> 8) & 0xFF);
+}
+constexpr uint8_t BlueOf(TColor color)
+{
+    return uint8_t((color >> 16) & 0xFF);
+}
 
 // The colour with each of red, green and blue replaced by 255 minus itself.
-constexpr TColor InvertedColor(TColor color) { return (color ^ 0xFFFFFF) & 0xFFFFFF; }
+constexpr TColor InvertedColor(TColor color)
+{
+    return (color ^ 0xFFFFFF) & 0xFFFFFF;
+}
 
 } // namespace kv

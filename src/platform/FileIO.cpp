@@ -59,8 +59,10 @@ bool OnSystemTableFileSystem(int fd)
     case CGROUP2_SUPER_MAGIC:
     case BPF_FS_MAGIC:
     case PSTOREFS_MAGIC:
-    case EFIVARFS_MAGIC: return true;
-    default: return false;
+    case EFIVARFS_MAGIC:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -212,8 +214,8 @@ std::vector<char> ReadWholeFile(const std::filesystem::path& fileName, uint64_t 
                             "reading it would cost");
     const auto size = static_cast<uint64_t>(info.st_size);
     if (size > maxBytes)
-        throw EKorvelaError(CannotOpenMessage(fileName) + ": its " + std::to_string(size) + " bytes are more than the " +
-                            std::to_string(maxBytes) + " bytes this reader can use");
+        throw EKorvelaError(CannotOpenMessage(fileName) + ": its " + std::to_string(size) +
+                            " bytes are more than the " + std::to_string(maxBytes) + " bytes this reader can use");
     if (size > AvailableMemoryBytes())
         throw EKorvelaError(CannotOpenMessage(fileName) + ": its " + std::to_string(size) +
                             " bytes are more than the available memory");
@@ -335,8 +337,8 @@ void TAtomicFile::WriteAt(uint64_t offset, std::string_view data)
         Fail(EBADF);
     size_t written = 0;
     while (written < data.size()) {
-        const ssize_t n = ::pwrite(Fd_, data.data() + written, data.size() - written,
-                                   static_cast<off_t>(offset + written));
+        const ssize_t n =
+            ::pwrite(Fd_, data.data() + written, data.size() - written, static_cast<off_t>(offset + written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

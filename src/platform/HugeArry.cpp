@@ -218,9 +218,7 @@ void THugeArray::QuickSort(int32_t left, int32_t right, const THugeCompare& comp
     }
 }
 
-void THugeArray::Sort()
-{
-}
+void THugeArray::Sort() {}
 
 void THugeArray::Clear()
 {
@@ -247,8 +245,8 @@ void THugeArray::Assign(const THugeArray& source)
 void THugeArray::AddFrom(const THugeArray& source)
 {
     if (source.ElementSize_ != ElementSize_)
-        throw EKorvelaError("cannot add items of " + std::to_string(source.ElementSize_) +
-                            " bytes to an array of " + std::to_string(ElementSize_) + "-byte items");
+        throw EKorvelaError("cannot add items of " + std::to_string(source.ElementSize_) + " bytes to an array of " +
+                            std::to_string(ElementSize_) + "-byte items");
     const int32_t count = source.Count_; // fixed first, so adding an array to itself ends
     for (int32_t i = 0; i < count; ++i)
         Add(source.ItemPtr(i));

@@ -146,8 +146,7 @@ private:
 };
 
 // Arrays of one arithmetic value per item, sorted by value.
-template <typename T>
-class THugeScalarArray : public THugeArray {
+template <typename T> class THugeScalarArray : public THugeArray {
     static_assert(std::is_arithmetic_v<T>);
 
 public:
@@ -208,10 +207,9 @@ public:
 };
 
 // Arrays of one small record per item, any trivially copyable type: the engine keeps its own
-// vector types in THugeRecordArray<Vector3D> and the like, without converting. The plain Add appends without going through the
-// overridable AddObject, so descendants that report changes can tell the two apart.
-template <typename TItem>
-class THugeRecordArray : public THugeArray {
+// vector types in THugeRecordArray<Vector3D> and the like, without converting. The plain Add appends without going
+// through the overridable AddObject, so descendants that report changes can tell the two apart.
+template <typename TItem> class THugeRecordArray : public THugeArray {
     static_assert(std::is_trivially_copyable_v<TItem>);
 
 public:
@@ -221,10 +219,7 @@ public:
 
     // The items in use as typed records, for loops and algorithms over the whole array.
     std::span<TItem> Items() { return {static_cast<TItem*>(Data()), static_cast<size_t>(Count())}; }
-    std::span<const TItem> Items() const
-    {
-        return {static_cast<const TItem*>(Data()), static_cast<size_t>(Count())};
-    }
+    std::span<const TItem> Items() const { return {static_cast<const TItem*>(Data()), static_cast<size_t>(Count())}; }
 
     void Get(int32_t index, TItem& item) const { std::memcpy(&item, ItemPtr(index), sizeof(TItem)); }
     TItem Get(int32_t index) const
@@ -237,7 +232,10 @@ public:
     virtual void Put(int32_t index, const TItem& item) { std::memcpy(ItemPtr(index), &item, sizeof(TItem)); }
     virtual int32_t Add(const TItem& item) { return THugeArray::AddObject(&item, nullptr); }
     virtual int32_t AddObject(const TItem& item, void* obj) { return THugeArray::AddObject(&item, obj); }
-    void AddItems(std::span<const TItem> items) { THugeArray::AddItems(items.data(), static_cast<int32_t>(items.size())); }
+    void AddItems(std::span<const TItem> items)
+    {
+        THugeArray::AddItems(items.data(), static_cast<int32_t>(items.size()));
+    }
     virtual void Insert(const TItem& item, int32_t index) { THugeArray::Insert(&item, index); }
 };
 

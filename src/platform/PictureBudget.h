@@ -38,8 +38,8 @@ struct TPictureClaim {
     uint64_t Decoded = 0;
     uint64_t DataBytes = 0;
     double Ratio = 0;
-    const char* Data = nullptr;  // what the compressed data is called ("LZW data"); null: the whole file
-    const char* Unit = "bytes";         // what Decoded counts
+    const char* Data = nullptr; // what the compressed data is called ("LZW data"); null: the whole file
+    const char* Unit = "bytes"; // what Decoded counts
 };
 
 // Throws EKorvelaError "<name>: ..." when the claim breaks a rule: no pixels, more than

@@ -40,8 +40,7 @@ inline TRect IntersectRect(const TRect& a, const TRect& b)
 // The same rectangle with Left <= Right and Top <= Bottom.
 inline TRect NormalizedRect(const TRect& r)
 {
-    return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
-            std::max(r.Top, r.Bottom)};
+    return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
 }
 
 // "L,T,R,B" as four whole numbers (a rectangle as a user types it); nothing for any other text.

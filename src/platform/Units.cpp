@@ -10,8 +10,8 @@ std::string FormatElevation(double meters, int precision, int digits, const TUni
     const double value = meters * units.UnitFactor();
     char buffer[400];
     std::to_chars_result result{};
-    const bool tooWide = std::isfinite(value) && value != 0.0 &&
-                         std::floor(std::log10(std::fabs(value))) + 1 > precision;
+    const bool tooWide =
+        std::isfinite(value) && value != 0.0 && std::floor(std::log10(std::fabs(value))) + 1 > precision;
     if (tooWide || !std::isfinite(value))
         result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
                                precision > 1 ? precision - 1 : 0);

@@ -9,8 +9,8 @@
 
 namespace kv {
 
-inline constexpr double MetersPerFoot = 0.3048;              // the international foot
-inline constexpr double FeetPerMeter = 1.0 / MetersPerFoot;  // 3.280839895013123
+inline constexpr double MetersPerFoot = 0.3048;             // the international foot
+inline constexpr double FeetPerMeter = 1.0 / MetersPerFoot; // 3.280839895013123
 
 struct TUnits {
     bool UseFeet = true;

@@ -430,8 +430,8 @@ private:
                 if (end != std::string_view::npos) {
                     run.Start = end + 2;
                     try {
-                        helper.emplace([this, &run, &matrix, transform, limit = size_t(count - Sample)](
-                                           const std::stop_token& stop) {
+                        helper.emplace([this, &run, &matrix, transform,
+                                        limit = size_t(count - Sample)](const std::stop_token& stop) {
                             ReadPlainVectors(run, limit, transform ? &matrix : nullptr, stop);
                         });
                     } catch (const std::system_error&) {
@@ -802,8 +802,7 @@ private:
 } // namespace
 
 void ReadXFileText(TGLMeshList& meshes, std::string_view text, bool append, const TProgressCallback& progress,
-                   int32_t progressScale, int32_t progressOffset, const TXTextureLoader& loadTexture,
-                   bool placeByLine)
+                   int32_t progressScale, int32_t progressOffset, const TXTextureLoader& loadTexture, bool placeByLine)
 {
     TXTextParser parser(meshes, text, append, TStreamProgress(progress, text.size(), progressScale, progressOffset),
                         loadTexture);

@@ -36,8 +36,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 
 // A scene holds finite numbers only: an infinite or NaN coordinate, normal or material value
 // would load and then draw nothing (extents of -INF, a blank picture).
-template <typename... TValues>
-void RequireFinite(std::string_view type, std::string_view text, TValues... values)
+template <typename... TValues> void RequireFinite(std::string_view type, std::string_view text, TValues... values)
 {
     if (!(std::isfinite(static_cast<double>(values)) && ...))
         throw EKorvelaError("Expected finite numbers in the " + std::string(type) + " text, found \"" +

@@ -461,8 +461,9 @@ void ReadFrame(pugi::xml_node element, TGLFrame& frame, int depth)
                 ReadString3D(item, *frame.Strings().String(frame.Strings().NewString()));
             });
         else if (Is(child, "GLFrameList"))
-            ReadList(child, FrameList,
-                     [&](pugi::xml_node item) { ReadFrame(item, *frame.Frames().Frame(frame.Frames().NewFrame()), depth + 1); });
+            ReadList(child, FrameList, [&](pugi::xml_node item) {
+                ReadFrame(item, *frame.Frames().Frame(frame.Frames().NewFrame()), depth + 1);
+            });
     });
 }
 

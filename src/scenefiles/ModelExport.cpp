@@ -195,16 +195,16 @@ std::string PLYModelData(const TGLFrame& baseFrame)
         throw EKorvelaError("The model has too many vertices for a PLY file's 32-bit vertex numbers");
     // One colour for the whole model is a single record of its own; otherwise every vertex has its
     // colour.
-    std::string data = "ply\nformat binary_little_endian 1.0\ncomment Korvela3D model\nelement vertex " +
-                       std::to_string(vertices) +
-                       "\nproperty float x\nproperty float y\nproperty float z\n"
-                       "property float nx\nproperty float ny\nproperty float nz\n" +
-                       std::string(oneColor ? "" : "property uchar red\nproperty uchar green\nproperty uchar blue\n") +
-                       "element face " + std::to_string(faces) + "\nproperty list uchar int vertex_indices\n" +
-                       std::string(oneColor && !meshes.empty()
-                                       ? "element color 1\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n"
-                                       : "") +
-                       "end_header\n";
+    std::string data =
+        "ply\nformat binary_little_endian 1.0\ncomment Korvela3D model\nelement vertex " + std::to_string(vertices) +
+        "\nproperty float x\nproperty float y\nproperty float z\n"
+        "property float nx\nproperty float ny\nproperty float nz\n" +
+        std::string(oneColor ? "" : "property uchar red\nproperty uchar green\nproperty uchar blue\n") +
+        "element face " + std::to_string(faces) + "\nproperty list uchar int vertex_indices\n" +
+        std::string(oneColor && !meshes.empty()
+                        ? "element color 1\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n"
+                        : "") +
+        "end_header\n";
     const size_t vertexSize = oneColor ? 24 : 27;
     size_t at = data.size();
     data.resize(at + vertices * vertexSize + faces * 13 + (oneColor && !meshes.empty() ? 3 : 0));
@@ -351,9 +351,10 @@ void TGLBBuilder::AddMesh(const TGLMesh& source)
                  ",\"componentType\":5126,\"count\":" + count + ",\"type\":\"VEC3\",\"min\":" + vec(lo) +
                      ",\"max\":" + vec(hi));
     if (mesh.HasNormals)
-        attributes += ",\"NORMAL\":" +
-                      accessor(appendAttribute(12, [](const TModelVertex& v, char* out) { std::memcpy(out, v.Normal, 12); }),
-                               ",\"componentType\":5126,\"count\":" + count + ",\"type\":\"VEC3\"");
+        attributes +=
+            ",\"NORMAL\":" +
+            accessor(appendAttribute(12, [](const TModelVertex& v, char* out) { std::memcpy(out, v.Normal, 12); }),
+                     ",\"componentType\":5126,\"count\":" + count + ",\"type\":\"VEC3\"");
     if (mesh.HasTexCoords)
         attributes +=
             ",\"TEXCOORD_0\":" +
@@ -361,13 +362,13 @@ void TGLBBuilder::AddMesh(const TGLMesh& source)
                      ",\"componentType\":5126,\"count\":" + count + ",\"type\":\"VEC2\"");
     // Colours that vary go with the vertices (opaque); one colour is the material's.
     if (!mesh.OneColor)
-        attributes += ",\"COLOR_0\":" + accessor(appendAttribute(4,
-                                                                   [](const TModelVertex& v, char* out) {
-                                                                       const uint32_t rgba = v.Color | 0xFF000000u;
-                                                                       std::memcpy(out, &rgba, 4);
-                                                                   }),
-                                                   ",\"componentType\":5121,\"normalized\":true,\"count\":" + count +
-                                                       ",\"type\":\"VEC4\"");
+        attributes += ",\"COLOR_0\":" +
+                      accessor(appendAttribute(4,
+                                               [](const TModelVertex& v, char* out) {
+                                                   const uint32_t rgba = v.Color | 0xFF000000u;
+                                                   std::memcpy(out, &rgba, 4);
+                                               }),
+                               ",\"componentType\":5121,\"normalized\":true,\"count\":" + count + ",\"type\":\"VEC4\"");
     // 16-bit indices while the vertex numbers stay below 65535, the primitive restart value.
     size_t indicesAt;
     int componentType;
@@ -392,7 +393,8 @@ void TGLBBuilder::AddMesh(const TGLMesh& source)
     if (mesh.HasTexCoords) {
         const size_t picture = Bin_.size();
         Bin_ += TexturePNG(source);
-        AppendListItem(Images_, "{\"bufferView\":" + std::to_string(AddView(picture, 0)) + ",\"mimeType\":\"image/png\"}");
+        AppendListItem(Images_,
+                       "{\"bufferView\":" + std::to_string(AddView(picture, 0)) + ",\"mimeType\":\"image/png\"}");
         AppendListItem(Textures_, "{\"sampler\":0,\"source\":" + std::to_string(TextureCount_) + "}");
         texture = ",\"baseColorTexture\":{\"index\":" + std::to_string(TextureCount_++) + "}";
     }
@@ -400,8 +402,8 @@ void TGLBBuilder::AddMesh(const TGLMesh& source)
     AppendListItem(Materials_, "{\"name\":" + name + ",\"pbrMetallicRoughness\":{\"baseColorFactor\":" + factor +
                                    texture + ",\"metallicFactor\":0,\"roughnessFactor\":1},\"doubleSided\":false}");
     AppendListItem(Meshes_, "{\"name\":" + name + ",\"primitives\":[{\"attributes\":{" + attributes +
-                                "},\"indices\":" + std::to_string(indices) + ",\"material\":" +
-                                std::to_string(MeshCount_) + ",\"mode\":4}]}");
+                                "},\"indices\":" + std::to_string(indices) +
+                                ",\"material\":" + std::to_string(MeshCount_) + ",\"mode\":4}]}");
     AppendListItem(Nodes_, "{\"name\":" + name + ",\"mesh\":" + std::to_string(MeshCount_) + "}");
     AppendListItem(SceneNodes_, std::to_string(MeshCount_));
     ++MeshCount_;
@@ -415,12 +417,13 @@ std::string TGLBBuilder::Data() &&
         json += "}]";
     } else {
         json += "\"nodes\":[" + SceneNodes_ + "]}],\"nodes\":[" + Nodes_ + "],\"meshes\":[" + Meshes_ +
-                "],\"materials\":[" + Materials_ + "],\"accessors\":[" + Accessors_ + "],\"bufferViews\":[" +
-                Views_ + "],\"buffers\":[{\"byteLength\":" + std::to_string(Bin_.size()) + "}]";
+                "],\"materials\":[" + Materials_ + "],\"accessors\":[" + Accessors_ + "],\"bufferViews\":[" + Views_ +
+                "],\"buffers\":[{\"byteLength\":" + std::to_string(Bin_.size()) + "}]";
         // The viewer's sampling: linear magnification, nearest-mipmap minification, repeated.
         if (TextureCount_ > 0)
             json += ",\"samplers\":[{\"magFilter\":9729,\"minFilter\":9985,\"wrapS\":10497,\"wrapT\":10497}],"
-                    "\"images\":[" + Images_ + "],\"textures\":[" + Textures_ + "]";
+                    "\"images\":[" +
+                    Images_ + "],\"textures\":[" + Textures_ + "]";
     }
     json += "}";
     // Chunks are 4-byte aligned: the JSON padded with blanks, the binary data with zeros.

@@ -71,7 +71,8 @@ void Collect(const TElevationGridView& grid, const std::vector<std::unique_ptr<d
     const size_t count = mesh.Vertices.size();
     for (size_t v = 0; v < count; ++v) {
         if (v + ahead < count)
-            __builtin_prefetch(&grid.Cells[size_t(mesh.Vertices[v + ahead].Y) * size_t(grid.Width) + size_t(mesh.Vertices[v + ahead].X)]);
+            __builtin_prefetch(&grid.Cells[size_t(mesh.Vertices[v + ahead].Y) * size_t(grid.Width) +
+                                           size_t(mesh.Vertices[v + ahead].X)]);
         mesh.Vertices[v].Z = grid.At(mesh.Vertices[v].X, mesh.Vertices[v].Y);
     }
 }
@@ -164,15 +165,16 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
     // under a tenth of a second, and a seam would cost its small mesh a larger share of triangles.
     if (limits.Threads == 0 && int64_t(grid.Width) * grid.Height < 1'000'000)
         count = 1;
-    const detail::TGridFacts facts = detail::PrepareGrid(grid, std::min(limits.Threads > 0 ? limits.Threads : cores, cores));
+    const detail::TGridFacts facts =
+        detail::PrepareGrid(grid, std::min(limits.Threads > 0 ? limits.Threads : cores, cores));
     // Seams where they split the foretold work evenly; room for each strip's foretold part.
     const detail::TStripPlan plan = detail::PlanStrips(grid, limits, count, 64);
     std::vector<std::unique_ptr<detail::TGreedyMesher>> strips;
     for (int32_t i = 0; i < count; ++i) {
         const size_t expected =
             limits.MaxTriangles > 0 ? size_t(double(limits.MaxTriangles) * plan.Shares[size_t(i)] * 1.1) + 1024 : 1024;
-        strips.push_back(std::make_unique<detail::TGreedyMesher>(grid, facts, plan.Columns[size_t(i)],
-                                                                 plan.Columns[size_t(i) + 1], i > 0, i + 1 < count, expected));
+        strips.push_back(std::make_unique<detail::TGreedyMesher>(
+            grid, facts, plan.Columns[size_t(i)], plan.Columns[size_t(i) + 1], i > 0, i + 1 < count, expected));
     }
 
     if (count > 1) {
@@ -205,7 +207,8 @@ TAdaptiveMesh BuildAdaptiveMesh(const TElevationGridView& grid, const TAdaptiveL
                     break;
                 double power = 2.0; // count against level: N ~ level^-power
                 if (lastKept > 0 && kept > lastKept && lastLevel > level)
-                    power = std::clamp(std::log(double(kept) / double(lastKept)) / std::log(lastLevel / level), 0.5, 4.0);
+                    power =
+                        std::clamp(std::log(double(kept) / double(lastKept)) / std::log(lastLevel / level), 0.5, 4.0);
                 const double aim = double(kept) + 0.6 * double(limits.MaxTriangles - kept);
                 lastLevel = level;
                 lastKept = kept;

@@ -61,7 +61,7 @@ TPrintSolid BuildAdaptivePrintSolid(const TAdaptiveMesh& mesh, int32_t rows, dou
     for (size_t t = 0; t < mesh.TriangleCount(); ++t) {
         const uint32_t a = mesh.Triangles[3 * t], b = mesh.Triangles[3 * t + 1], c = mesh.Triangles[3 * t + 2];
         add(a, zs[a], b, zs[b], c, zs[c]); // the surface, counter-clockwise from above
-        add(a, 0.0f, c, 0.0f, b, 0.0f);   // the floor, facing down
+        add(a, 0.0f, c, 0.0f, b, 0.0f);    // the floor, facing down
     }
     // The surface lies to the left of a boundary edge a -> b: its wall faces right, outwards.
     for (const auto& [a, b] : rim) {

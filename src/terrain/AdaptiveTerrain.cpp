@@ -77,8 +77,7 @@ namespace {
 constexpr size_t RunTriangles = 65536;
 
 // Adds triangles whose corners `corner(t, k)` gives, in runs.
-template <typename TCorner>
-void AddRuns(TGLMesh& mesh, size_t triangles, uint32_t color, const TCorner& corner)
+template <typename TCorner> void AddRuns(TGLMesh& mesh, size_t triangles, uint32_t color, const TCorner& corner)
 {
     std::vector<Vector3D> corners;
     corners.reserve(3 * std::min(triangles, RunTriangles));

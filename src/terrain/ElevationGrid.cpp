@@ -10,8 +10,7 @@ namespace kv {
 
 TElevationRaster ElevationRasterFromDEM(const TDEMArray& dem, const TCellBox& box)
 {
-    if (box.C0 < 0 || box.R0 < 0 || box.C1 > dem.Cols() || box.R1 > dem.Rows() || box.Width() < 1 ||
-        box.Height() < 1)
+    if (box.C0 < 0 || box.R0 < 0 || box.C1 > dem.Cols() || box.R1 > dem.Rows() || box.Width() < 1 || box.Height() < 1)
         throw EKorvelaError("The cells " + std::to_string(box.C0) + "," + std::to_string(box.R0) + "," +
                             std::to_string(box.C1) + "," + std::to_string(box.R1) + " are not a box within the " +
                             std::to_string(dem.Cols()) + " x " + std::to_string(dem.Rows()) + " grid");

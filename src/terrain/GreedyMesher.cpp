@@ -91,9 +91,7 @@ void TGreedyMesher::ScanData(int32_t t, TPoint a, TPoint b, TPoint c)
     };
     if (std::max({a.X, b.X, c.X}) - std::min({a.X, b.X, c.X}) < 16) {
         // Rows too short for the vector pass to pay.
-        ForEachSpan(a, b, c, [&](int32_t y, int32_t x0, int32_t x1) {
-            exact(y, x0, x1);
-        });
+        ForEachSpan(a, b, c, [&](int32_t y, int32_t x0, int32_t x1) { exact(y, x0, x1); });
         SetCandidate(t, where.X < 0 ? 0.0 : worst, where, true);
         return;
     }

@@ -71,9 +71,9 @@ void THalfEdgeTriangulation::SplitInside(int32_t p, int32_t t, std::vector<int32
     SetCorner(e2, p); // t is now (a, b, p); its edge a -> b keeps its twin
     Link(3 * t1, o1);
     Link(3 * t2, o2);
-    Link(e1, 3 * t1 + 2);     // b -> p against p -> b
+    Link(e1, 3 * t1 + 2);         // b -> p against p -> b
     Link(3 * t1 + 1, 3 * t2 + 2); // c -> p against p -> c
-    Link(3 * t2 + 1, e2);     // a -> p against p -> a
+    Link(3 * t2 + 1, e2);         // a -> p against p -> a
     changed.insert(changed.end(), {t, t1, t2});
     Pending_.insert(Pending_.end(), {e0, 3 * t1, 3 * t2});
 }
@@ -126,8 +126,8 @@ bool THalfEdgeTriangulation::InCircle(TPoint a, TPoint b, TPoint c, TPoint d) co
                    (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady) >
                0;
     const TWide det = TWide(adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) +
-                         TWide(bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
-                         TWide(cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
+                      TWide(bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
+                      TWide(cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
     return det > 0;
 }
 

@@ -10,8 +10,8 @@
 namespace kv {
 
 struct TMeshErrorReport {
-    double MaxError = 0.0; // largest vertical distance between a sample and the mesh
-    double RMSError = 0.0; // root mean square of that distance over the samples checked
+    double MaxError = 0.0;          // largest vertical distance between a sample and the mesh
+    double RMSError = 0.0;          // root mean square of that distance over the samples checked
     int64_t CheckedSamples = 0;     // samples with data under the mesh
     int64_t VoidSamplesCovered = 0; // void samples under the mesh (none in a correct mesh)
     int64_t UncoveredSamples = 0;   // samples with data the mesh leaves out (near voids)

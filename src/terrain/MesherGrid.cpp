@@ -54,7 +54,8 @@ TTally PrepareRun(const float* from, size_t count, float voidLimit)
 {
     CollapseToHugePages(from, count * sizeof(float));
     const __m128 limit = _mm_set1_ps(voidLimit), sign = _mm_set1_ps(-0.0f);
-    const __m128 high = _mm_set1_ps(std::numeric_limits<float>::infinity()), low = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m128 high = _mm_set1_ps(std::numeric_limits<float>::infinity()),
+                 low = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     __m128 voids = _mm_setzero_ps(), largest = _mm_set1_ps(1.0f), lowest = high, highest = low;
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {

@@ -9,8 +9,7 @@ namespace {
 
 float Tail(const float* values, int32_t from, int32_t count, float start, float step, float worst)
 {
-    for (int32_t i = from; i < count; ++i)
-        {
+    for (int32_t i = from; i < count; ++i) {
         const float error = std::fabs(values[i] - (start + step * float(i)));
         worst = error > worst ? error : worst;
     }

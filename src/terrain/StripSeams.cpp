@@ -38,9 +38,8 @@ TStripPlan PlanStrips(const TElevationGridView& grid, const TAdaptiveLimits& lim
     quick.Threads = 1;
     quick.MaxError = limits.MaxError;
     const int64_t cap = std::max<int64_t>(1024, int64_t(width) * height / 8);
-    quick.MaxTriangles = limits.MaxTriangles > 0
-                             ? std::clamp<int64_t>(limits.MaxTriangles / (int64_t(step) * step), 1024, cap)
-                             : cap;
+    quick.MaxTriangles =
+        limits.MaxTriangles > 0 ? std::clamp<int64_t>(limits.MaxTriangles / (int64_t(step) * step), 1024, cap) : cap;
     const TAdaptiveMesh mesh = BuildAdaptiveMesh({thinned.data(), width, height, grid.VoidLimit}, quick);
     if (mesh.TriangleCount() < size_t(16 * count))
         return EqualStrips(grid.Width, count);
@@ -49,7 +48,8 @@ TStripPlan PlanStrips(const TElevationGridView& grid, const TAdaptiveLimits& lim
     std::vector<double> perColumn(size_t(grid.Width), 0.0);
     for (size_t i = 0; i < mesh.Triangles.size(); i += 3) {
         const double centre = (mesh.Vertices[mesh.Triangles[i]].X + mesh.Vertices[mesh.Triangles[i + 1]].X +
-                               mesh.Vertices[mesh.Triangles[i + 2]].X) * step / 3.0;
+                               mesh.Vertices[mesh.Triangles[i + 2]].X) *
+                              step / 3.0;
         perColumn[size_t(std::clamp(int32_t(centre), 0, grid.Width - 1))] += 1.0;
     }
     const double total = double(mesh.TriangleCount());

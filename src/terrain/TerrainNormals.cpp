@@ -15,8 +15,7 @@ constexpr double PositionTolerance = 1e-11;
 
 // n copies of value in a block that asks for huge pages before it is first touched: these
 // working lists run to tens of megabytes, and a conversion makes them once.
-template <typename T>
-std::vector<T> HugeVector(size_t n, T value)
+template <typename T> std::vector<T> HugeVector(size_t n, T value)
 {
     std::vector<T> items;
     items.reserve(n);

@@ -54,9 +54,7 @@ TAppServices TRecorder::Services()
         Questions << question;
         return ConfirmAnswer;
     };
-    services.RunDialog = [this](QDialog& dialog) {
-        return OnDialog ? OnDialog(dialog) : int(QDialog::Rejected);
-    };
+    services.RunDialog = [this](QDialog& dialog) { return OnDialog ? OnDialog(dialog) : int(QDialog::Rejected); };
     return services;
 }
 

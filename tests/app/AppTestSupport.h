@@ -25,7 +25,7 @@ struct TRecorder {
     QStringList Questions;
     QStringList FileRequests; // titles of the file choosers that were shown
     bool ConfirmAnswer = false;
-    QStringList OpenAnswers;  // one per file-open chooser, first first; none left: cancelled
+    QStringList OpenAnswers; // one per file-open chooser, first first; none left: cancelled
     QStringList SaveAnswers;
     // Runs a modal dialog; by default it is cancelled without showing.
     std::function<int(QDialog&)> OnDialog;

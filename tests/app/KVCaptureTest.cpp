@@ -183,7 +183,8 @@ TEST_F(KVCaptureTest, AMovieThatCannotBeMadeIsReportedAndTheButtonReleased)
     CaptureBtn()->click();
     EXPECT_FALSE(form.CaptureActive());
     ASSERT_EQ(Recorder.Errors.size(), 1);
-    EXPECT_TRUE(Recorder.Errors[0].startsWith("Unable to create AVI file (\".avi\"): Disk open error.")) << Recorder.Errors[0].toStdString();
+    EXPECT_TRUE(Recorder.Errors[0].startsWith("Unable to create AVI file (\".avi\"): Disk open error."))
+        << Recorder.Errors[0].toStdString();
     EXPECT_FALSE(Command("CaptureBtn")->isChecked());
     EXPECT_FALSE(Command("CaptureBtn")->isEnabled());
     // Releasing a button that never started anything changes nothing.

@@ -38,11 +38,7 @@ protected:
         return Dlg.ShowFilter(Doc);
     }
 
-    template <typename T>
-    T* Child(const char* name)
-    {
-        return Dlg.findChild<T*>(QLatin1String(name));
-    }
+    template <typename T> T* Child(const char* name) { return Dlg.findChild<T*>(QLatin1String(name)); }
 
     TRecorder Recorder;
     TTopoDocument Doc;

@@ -36,9 +36,9 @@ TEST(KVDocumentTest, CommandLineKind)
         const char* FileName;
         TCommandLineKind Kind;
     } rows[] = {
-        {"/maps/area.dem", ckDEM},     {"/maps/AREA.DEM", ckDEM},   {"/maps/1234cel0.ddf", ckDEM},
-        {"/maps/MAP.DDF", ckDEM},      {"/scenes/a.TXML", ckTerrainFile}, {"/scenes/mesh.x", ckXFile},
-        {"/scenes/MESH.X", ckXFile},   {"/maps/notes.TXT", ckNone}, {"/maps/area", ckNone},
+        {"/maps/area.dem", ckDEM},   {"/maps/AREA.DEM", ckDEM},         {"/maps/1234cel0.ddf", ckDEM},
+        {"/maps/MAP.DDF", ckDEM},    {"/scenes/a.TXML", ckTerrainFile}, {"/scenes/mesh.x", ckXFile},
+        {"/scenes/MESH.X", ckXFile}, {"/maps/notes.TXT", ckNone},       {"/maps/area", ckNone},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.FileName);
@@ -136,7 +136,13 @@ TEST(KVStartupTest, ParseCommandLine)
         {"3D page", {"--screenshot", "out.png", "--page", "3D"}, {}, "out.png", 2, {}, {}},
         {"DEM page", {"--page", "dem", "--screenshot", "out.png"}, {}, "out.png", 0, {}, {}},
         {"topo page with box", {"--page", "topo", "--box", "10,-2,300,250"}, {}, {}, 1, TRect{10, -2, 300, 250}, {}},
-        {"overlay page with picture", {"--page", "Overlay", "--overlay", "map.png", "a.dem"}, "a.dem", {}, 3, {}, "map.png"},
+        {"overlay page with picture",
+         {"--page", "Overlay", "--overlay", "map.png", "a.dem"},
+         "a.dem",
+         {},
+         3,
+         {},
+         "map.png"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -149,11 +155,17 @@ TEST(KVStartupTest, ParseCommandLine)
     }
     EXPECT_THAT([] { ParseCommandLine({"--overlay"}); },
                 ::testing::ThrowsMessage<EKorvelaError>(::testing::HasSubstr("--overlay needs")));
-    EXPECT_THAT([] { ParseCommandLine({"--page", "print"}); },
-                ::testing::ThrowsMessage<EKorvelaError>(::testing::HasSubstr("--page takes")));
+    EXPECT_THAT(
+        [] {
+            ParseCommandLine({"--page", "print"});
+        },
+        ::testing::ThrowsMessage<EKorvelaError>(::testing::HasSubstr("--page takes")));
     for (const char* box : {"1,2,3", "1,2,3,4,", "1,2,x,4", "", "1,2,3,99999999999"})
-        EXPECT_THAT([box] { ParseCommandLine({"--box", box}); },
-                    ::testing::ThrowsMessage<EKorvelaError>(::testing::HasSubstr("four whole numbers")))
+        EXPECT_THAT(
+            [box] {
+                ParseCommandLine({"--box", box});
+            },
+            ::testing::ThrowsMessage<EKorvelaError>(::testing::HasSubstr("four whole numbers")))
             << box;
     EXPECT_THAT([] { ParseCommandLine({"--screenshot"}); },
                 ::testing::ThrowsMessage<EKorvelaError>(::testing::HasSubstr("needs the name")));

@@ -45,7 +45,10 @@ protected:
     }
 
     QString Shown(const char* name) { return Dlg_->findChild<QLabel*>(QLatin1String(name))->text(); }
-    void Click(const char* name) { QTest::mouseClick(Dlg_->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton); }
+    void Click(const char* name)
+    {
+        QTest::mouseClick(Dlg_->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+    }
     QString Cell(int col, int row) { return QString::fromStdString(Dlg_->Sheet().CellText(col, row)); }
     QModelIndex Current() { return Dlg_->PointGrid().currentIndex(); }
     // Keys go where the user's would: to the cell editor while one is open, else to the table.

@@ -8,9 +8,9 @@
 #include "app/KVEnvironDlg.h"
 #include "app/KVHelp.h"
 #include "dem/DEMWriter.h"
-#include "support/DEMFixtures.h"
 #include "platform/INIFile.h"
 #include "platform/KVError.h"
+#include "support/DEMFixtures.h"
 #include "support/TestData.h"
 
 #include <QAction>
@@ -24,8 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -109,10 +109,12 @@ TEST_F(KVMainTest, StartUpState)
 
     for (const char* name : {"ReReadBtn", "TopoEditBtn", "SetBoxBtn", "SaveImage1", "PrintImage1", "CaptureBtn"})
         EXPECT_FALSE(Enabled(name)) << name;
-    for (const char* name : {"OpenDemFile1", "Reopen1", "DemInfo1", "DemErrorInfo1", "EnvironmentOptions1",
-                             "SaveUserDefaults1", "MergeDEMFiles1", "Contents1", "KeyWordSearch1", "Exit1",
-                             "TestObjects1", "SoccerBall1", "Torus1", "SceneSettings1", "ZoomInBtn", "PitchDownBtn",
-                             "ResetScaleBtn", "AnimateBtn", "StopBtn", "SetTerrainColor1", "SetBaseColor1", "Lighting1", "Materials1"})
+    for (const char* name :
+         {"OpenDemFile1",      "Reopen1",        "DemInfo1",   "DemErrorInfo1",  "EnvironmentOptions1",
+          "SaveUserDefaults1", "MergeDEMFiles1", "Contents1",  "KeyWordSearch1", "Exit1",
+          "TestObjects1",      "SoccerBall1",    "Torus1",     "SceneSettings1", "ZoomInBtn",
+          "PitchDownBtn",      "ResetScaleBtn",  "AnimateBtn", "StopBtn",        "SetTerrainColor1",
+          "SetBaseColor1",     "Lighting1",      "Materials1"})
         EXPECT_TRUE(Enabled(name)) << name;
     EXPECT_TRUE(ReopenCaptions().isEmpty());
 
@@ -168,15 +170,20 @@ TEST_F(KVMainTest, MenusShowTheirItemsInOrder)
         const char* Title;
         QStringList Items; // "-" for a separator
     } menus[] = {
-        {"File1", "&File", {"&Open Dem File...", "&Reopen", "-", "&Load Terrain File...", "&Save Terrain File...",
-                            "-", "Load &X File...", "S&ave X File...", "Export Model...", "-", "Save Image As &Bitmap...",
-                            "&Print Image...", "Export &GeoTIFF...", "-", "&Test Objects", "-", "Exit"}},
-        {"Edit1", "&Edit", {"&Copy Image", "-", "Set &Terrain Color...", "Set &Base Color...", "-",
-                            "&Arm AVI Capture..."}},
+        {"File1",
+         "&File",
+         {"&Open Dem File...", "&Reopen", "-", "&Load Terrain File...", "&Save Terrain File...", "-", "Load &X File...",
+          "S&ave X File...", "Export Model...", "-", "Save Image As &Bitmap...", "&Print Image...",
+          "Export &GeoTIFF...", "-", "&Test Objects", "-", "Exit"}},
+        {"Edit1",
+         "&Edit",
+         {"&Copy Image", "-", "Set &Terrain Color...", "Set &Base Color...", "-", "&Arm AVI Capture..."}},
         {"DEM1", "DEM", {"&Plot Options...", "-", "&Dem Info...", "Dem &Error Info..."}},
         {"Terrain1", "&Terrain", {"Special Effects..."}},
-        {"Options1", "&Options", {"&Scene Settings...", "&Lighting...", "Materials...", "-",
-                                  "&Environment Options...", "&Capture Options...", "-", "S&ave User Defaults"}},
+        {"Options1",
+         "&Options",
+         {"&Scene Settings...", "&Lighting...", "Materials...", "-", "&Environment Options...", "&Capture Options...",
+          "-", "S&ave User Defaults"}},
         {"Tools1", "&Tools", {"&Merge DEM Files..."}},
         {"Help1", "&Help", {"&Contents", "Key Word Search"}},
         {"TestObjects1", "&Test Objects", {"&Soccer Ball", "&Torus"}},
@@ -200,9 +207,9 @@ TEST_F(KVMainTest, PageControlsCarryTheirHintsDefaultsAndRanges)
         const char* Name;
         const char* Hint;
     } hints[] = {
-        {"ReReadBtn", "Redraw Image"}, {"TopoEditBtn", "Edit Selected"}, {"SetBoxBtn", "Reset Selection Box"},
+        {"ReReadBtn", "Redraw Image"},  {"TopoEditBtn", "Edit Selected"},     {"SetBoxBtn", "Reset Selection Box"},
         {"EditGridBtn", "Manual Edit"}, {"ConvertBtn", "Convert To 3D Mesh"}, {"FilterBtn", "Filter Data"},
-        {"ZoomInBtn", "Zoom In"},       {"PanLeftBtn", "Pan Left"},          {"PitchDownBtn", "Pitch Down"},
+        {"ZoomInBtn", "Zoom In"},       {"PanLeftBtn", "Pan Left"},           {"PitchDownBtn", "Pitch Down"},
         {"StopBtn", "Stop Rotations"},  {"CaptureBtn", "Start/Stop Capture"}, {"AnimateBtn", "Animate"},
     };
     for (const auto& row : hints)
@@ -250,8 +257,8 @@ TEST_F(KVMainTest, OpenSampleThroughTheFileChooser)
     EXPECT_EQ(QDir::currentPath(), QFileInfo(SampleFile).absolutePath());
 
     // The map commands that work are on, the image output among them.
-    for (const char* name : {"ReReadBtn", "SetBoxBtn", "Options2", "ExportGeoTIFF1", "TopoEditBtn", "SaveImage1",
-                             "PrintImage1"})
+    for (const char* name :
+         {"ReReadBtn", "SetBoxBtn", "Options2", "ExportGeoTIFF1", "TopoEditBtn", "SaveImage1", "PrintImage1"})
         EXPECT_TRUE(Enabled(name)) << name;
 }
 
@@ -357,7 +364,8 @@ TEST_F(KVMainTest, CommandLineFilesThatDoNotOpenAsDEMs)
         // A reader's message starts with the file it names.
         ASSERT_EQ(Recorder.Errors.size(), row.Errors.size()) << Recorder.Errors.join(QLatin1Char('\n')).toStdString();
         for (qsizetype i = 0; i < row.Errors.size(); ++i) {
-            EXPECT_TRUE(Recorder.Errors[i].startsWith(QString::fromStdString(path.string()))) << Recorder.Errors[i].toStdString();
+            EXPECT_TRUE(Recorder.Errors[i].startsWith(QString::fromStdString(path.string())))
+                << Recorder.Errors[i].toStdString();
             EXPECT_TRUE(Recorder.Errors[i].endsWith(row.Errors[i])) << Recorder.Errors[i].toStdString();
         }
     }
@@ -462,8 +470,10 @@ TEST_F(KVMainTest, MergeRefusesMissingInputs)
             auto& merge = dynamic_cast<TMergeDlg&>(dialog);
             EXPECT_EQ(merge.windowTitle(), "Merge DEM Files");
             const bool westEast = row.Direction == mdWestEast;
-            dialog.findChild<QLineEdit*>(westEast ? "WestEdit" : "SouthEdit")->setText(row.FirstExists ? existing : missing);
-            dialog.findChild<QLineEdit*>(westEast ? "EastEdit" : "NorthEdit")->setText(row.SecondExists ? existing : missing);
+            dialog.findChild<QLineEdit*>(westEast ? "WestEdit" : "SouthEdit")
+                ->setText(row.FirstExists ? existing : missing);
+            dialog.findChild<QLineEdit*>(westEast ? "EastEdit" : "NorthEdit")
+                ->setText(row.SecondExists ? existing : missing);
             dialog.findChild<QPushButton*>(westEast ? "WestEastBtn" : "SouthNorthBtn")->click();
             return int(QDialog::Rejected);
         };

@@ -17,13 +17,13 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
-#include <QPushButton>
-#include <QToolButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,8 @@ TEST_F(KVMeshOpsTest, TheAdaptiveChoiceMeshesEveryTopoCellWithinTheMaximumError)
     const TTopoDocument& topo = form.TopoDocument();
     const int32_t cols = topo.Grid.Cols(), rows = topo.Grid.Rows();
     const double f = units.UnitFactor();
-    const TElevationRaster raster = ElevationRasterFromTopo({&topo.Grid, topo.Spacing.East, topo.Spacing.North, 1.0, f});
+    const TElevationRaster raster =
+        ElevationRasterFromTopo({&topo.Grid, topo.Spacing.East, topo.Spacing.North, 1.0, f});
     TGLMesh& terrain = *form.TerrainMesh();
     std::vector<TGridVertex> vertices;
     std::vector<uint32_t> triangles;

@@ -378,7 +378,8 @@ TEST_F(KVOverlayPageTest, ScreenshotShowsTheLoadedPictureUnderTheContours)
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(KV_APP_PATH),
                   {"--screenshot", picture, "--page", "overlay", "--box", "60,40,260,190", "--overlay",
-                   QString::fromStdString(MapFile), QString::fromStdString((test::SamplesDir() / "jacksboro.dem").string())});
+                   QString::fromStdString(MapFile),
+                   QString::fromStdString((test::SamplesDir() / "jacksboro.dem").string())});
     ASSERT_TRUE(program.waitForFinished(120000));
     ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 

@@ -13,9 +13,9 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -157,7 +157,8 @@ TEST_F(KVSceneFilesTest, AFailedLoadIsReportedAndRenderingComesBack)
     TForm1& form = Form();
     Recorder.OpenAnswers << File("broken.x");
     Trigger("LoadXFile1");
-    EXPECT_EQ(Recorder.Errors, QStringList{QString::fromStdString((Files / "broken.x").string()) + ": File Type Unsupported: BZip"});
+    EXPECT_EQ(Recorder.Errors,
+              QStringList{QString::fromStdString((Files / "broken.x").string()) + ": File Type Unsupported: BZip"});
     EXPECT_TRUE(form.GLViewer().RenderEnabled());
 }
 

@@ -28,7 +28,7 @@ TBitmap Picture(int32_t width, int32_t height, int32_t frame)
         uint8_t* row = bitmap.ScanLine(y);
         for (int32_t x = 0; x < width; ++x) {
             const bool square = x >= frame * 6 && x < frame * 6 + 20 && y >= 10 && y < 30;
-            row[3 * x] = square ? 40 : static_cast<uint8_t>(255 * x / width);      // blue
+            row[3 * x] = square ? 40 : static_cast<uint8_t>(255 * x / width);       // blue
             row[3 * x + 1] = square ? 230 : static_cast<uint8_t>(255 * y / height); // green
             row[3 * x + 2] = square ? 250 : 90;                                     // red
         }
@@ -185,24 +185,26 @@ TEST(VideoWriter, FailuresSayWhatFailedAndLeaveNoFile)
 {
     TTempDir dir;
     TVideoWriter writer;
-    EXPECT_THAT([&] { writer.WriteFrame(Picture(8, 8, 0)); }, ThrowsMessage<EKorvelaError>(testing::StrEq("File not open")));
+    EXPECT_THAT([&] { writer.WriteFrame(Picture(8, 8, 0)); },
+                ThrowsMessage<EKorvelaError>(testing::StrEq("File not open")));
     for (const char* name : {"missing/a.avi", "missing/a.mp4"}) {
         SCOPED_TRACE(name);
         const std::string extension = std::filesystem::path(name).extension().string();
         EXPECT_THAT([&] { writer.Open(Picture(16, 16, 0), dir / name); },
-                    ThrowsMessage<EKorvelaError>(AllOf(
-                        StartsWith("Unable to create AVI file (\"" + extension + "\"): Disk open error. (Cannot write file "),
-                        HasSubstr("No such file or directory"))));
+                    ThrowsMessage<EKorvelaError>(AllOf(StartsWith("Unable to create AVI file (\"" + extension +
+                                                                  "\"): Disk open error. (Cannot write file "),
+                                                       HasSubstr("No such file or directory"))));
         EXPECT_FALSE(writer.IsOpen());
     }
     // Only the two kinds of movie it writes: a name asking for another gets no AVI under it.
     for (const char* name : {"a.gif", "a.mov", "a"}) {
         SCOPED_TRACE(name);
         const std::string extension = std::filesystem::path(name).extension().string();
-        EXPECT_THAT([&] { writer.Open(Picture(16, 16, 0), dir / name); },
-                    ThrowsMessage<EKorvelaError>(testing::StrEq("Unable to create AVI file (\"" + extension +
-                                                       "\"): Unregistered File Type (movies are written as .avi "
-                                                       "(MS Video 1) or .mp4 (H.264))")));
+        EXPECT_THAT(
+            [&] { writer.Open(Picture(16, 16, 0), dir / name); },
+            ThrowsMessage<EKorvelaError>(testing::StrEq("Unable to create AVI file (\"" + extension +
+                                                        "\"): Unregistered File Type (movies are written as .avi "
+                                                        "(MS Video 1) or .mp4 (H.264))")));
         EXPECT_FALSE(writer.IsOpen());
     }
     EXPECT_THAT([&] { writer.Open(Picture(3, 40, 0), dir / "thin.avi"); },

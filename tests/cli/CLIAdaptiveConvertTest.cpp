@@ -73,7 +73,8 @@ TEST(CLIAdaptiveConvert, ABoxOfCellsBecomesASolidWithinTheErrorItReports)
     const TRun counted = Convert("'" + (scratch / "count.stl").string() + "' --triangles 5000 --meters", scratch);
     ASSERT_EQ(counted.Status, 0) << counted.Err;
     // The last insertion may add one triangle more than asked.
-    EXPECT_TRUE(std::regex_search(counted.Out, std::regex(R"(\(500[01] adaptive surface triangles\) of 403 x 343 cells)")))
+    EXPECT_TRUE(
+        std::regex_search(counted.Out, std::regex(R"(\(500[01] adaptive surface triangles\) of 403 x 343 cells)")))
         << counted.Out;
 }
 
@@ -151,7 +152,8 @@ TEST(CLIAdaptiveConvert, EveryFormatHoldsTheAdaptiveTerrainAndItsBase)
         const auto file = scratch / name;
         const TRun run = Convert("'" + file.string() + "'" + box, scratch);
         ASSERT_EQ(run.Status, 0) << run.Err;
-        EXPECT_TRUE(std::regex_search(run.Out, std::regex(R"(of 200 x 150 cells, max error [0-9.]+ M\., RMS [0-9.]+ M\.)")))
+        EXPECT_TRUE(
+            std::regex_search(run.Out, std::regex(R"(of 200 x 150 cells, max error [0-9.]+ M\., RMS [0-9.]+ M\.)")))
             << run.Out;
         const int64_t terrain = Match(run.Out, R"(: ([0-9]+) terrain and)");
         const int64_t base = Match(run.Out, R"(and ([0-9]+) base triangles)");

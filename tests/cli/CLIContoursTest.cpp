@@ -1,7 +1,7 @@
 // The contours command: the topo editor's picture of a box of the map, saved as PNG.
 
-#include "mapview/TopoContours.h"
 #include "PNGPicture.h"
+#include "mapview/TopoContours.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>

@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
+#include <vector>
 
 namespace kv {
 namespace {

@@ -17,9 +17,9 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -98,8 +98,9 @@ TEST(Cli, MergeAsksBeforeJoiningFilesThatDoNotMeet)
     const TRun refused = RunCli({"merge", "--west-east", westFile.string(), farFile.string(), out.string()}, scratch);
     EXPECT_EQ(refused.ExitCode, 2);
     ExpectOneErrorLine(refused);
-    EXPECT_THAT(refused.Err, ::testing::MatchesRegex("korvela3d-cli: DEM Files Are [0-9]+\\.[0-9][0-9] Meters Appart\\. "
-                                                     "Merge Anyway\\? \\(use --force to merge anyway\\)\n"));
+    EXPECT_THAT(refused.Err,
+                ::testing::MatchesRegex("korvela3d-cli: DEM Files Are [0-9]+\\.[0-9][0-9] Meters Appart\\. "
+                                        "Merge Anyway\\? \\(use --force to merge anyway\\)\n"));
     EXPECT_FALSE(std::filesystem::exists(out));
 
     const TRun forced = RunCli(
@@ -133,7 +134,8 @@ TEST(Cli, ErrorsAreOneLineAndExitOne)
     };
     const Case cases[] = {
         {{"info", (scratch / "missing.dem").string()}, "Cannot open file "},
-        {{"grid", (scratch / "short.dem").string()}, "short.dem: the file ends at byte 9 inside record A (the map name)"},
+        {{"grid", (scratch / "short.dem").string()},
+         "short.dem: the file ends at byte 9 inside record A (the map name)"},
         {{"grid", (scratch / "missing" / "7001CEL0.ddf").string()}, "Cannot open file "},
         {{"grid"}, "grid needs a FILE"},
         {{"info", Sample, "--yards"}, "unknown option '--yards'"},
@@ -144,7 +146,8 @@ TEST(Cli, ErrorsAreOneLineAndExitOne)
         {{"info", (scratch / "pipe.dem").string()}, "pipe.dem: it is a pipe, not a regular file"},
         {{"grid", scratch.Path().string()}, ": it is a folder, not a regular file"},
         {{"info", (test::TestDataDir() / "sdts" / "7001IDEN.DDF").string()},
-         "7001IDEN.DDF is not the cell module of an SDTS transfer: open 7001CEL0.DDF, the transfer's ????CEL?.DDF file"},
+         "7001IDEN.DDF is not the cell module of an SDTS transfer: open 7001CEL0.DDF, the transfer's ????CEL?.DDF "
+         "file"},
         {{"merge", "--south-north", "--force", "bad.dem", "good.dem", "o.dem"},
          "bad.dem, profile 3 (the block from byte 7168): 'x1' is not a valid integer value"},
         {{"info", "--meters=1", Sample}, "option '--meters' takes no value"},
@@ -179,11 +182,14 @@ TEST(Cli, ControlBytesFromFilesAreShownEscaped)
     TDEMArray dem;
     LoadDEMFile(Sample, dem);
     // A title-setting sequence, a screen clear, a C1 CSI (U+009B) and a UTF-8 letter that stays.
-    dem.Info.MapName = "EVIL\x1b]0;owned\x07 \x1b[2J \xc2\x9b" "31m Montr\xc3\xa9" "al";
+    dem.Info.MapName = "EVIL\x1b]0;owned\x07 \x1b[2J \xc2\x9b"
+                       "31m Montr\xc3\xa9"
+                       "al";
     SaveDEMFile(scratch / "evil.dem", dem);
     const TRun info = RunCli({"info", "evil.dem"}, scratch);
     ASSERT_EQ(info.ExitCode, 0) << info.Err;
-    EXPECT_THAT(info.Out, ::testing::HasSubstr("Map Name:  EVIL\\x1b]0;owned\\x07 \\x1b[2J \\xc2\\x9b31m Montr\xc3\xa9" "al\n"));
+    EXPECT_THAT(info.Out, ::testing::HasSubstr("Map Name:  EVIL\\x1b]0;owned\\x07 \\x1b[2J \\xc2\\x9b31m Montr\xc3\xa9"
+                                               "al\n"));
 
     // A record A field holding an escape sequence fails to convert; the message quotes it.
     std::string text = ReadFileText(Sample);
@@ -215,8 +221,11 @@ TEST(Cli, DoubleDashEndsTheOptions)
 TEST(Cli, HelpForTheToolAndEachCommand)
 {
     TTempDir scratch;
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"info", "--help"},
-                                                 {"grid", "--help"}, {"merge", "--help"}, {"scene-info", "--help"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"info", "--help"},
+                                                 {"grid", "--help"},
+                                                 {"merge", "--help"},
+                                                 {"scene-info", "--help"}}) {
         const TRun run = RunCli(args, scratch);
         EXPECT_EQ(run.ExitCode, 0);
         EXPECT_EQ(run.Out.rfind("Usage: korvela3d-cli", 0), 0u) << run.Out;

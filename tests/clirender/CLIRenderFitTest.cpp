@@ -58,8 +58,9 @@ TEST(CLIRenderFit, ConvertRendersTheWholeTerrainInEveryView)
     for (const char* view : {"", "front", "oblique", "top"}) {
         SCOPED_TRACE(*view ? view : "default");
         const auto picture = scratch / "terrain.png";
-        std::vector<std::string> args{"convert", Sample, "--box", "20,20,380,300", "--budget", "20",
-                                      (scratch / "terrain.stl").string(), "--render", picture.string()};
+        std::vector<std::string> args{
+            "convert",  Sample,          "--box", "20,20,380,300", "--budget", "20", (scratch / "terrain.stl").string(),
+            "--render", picture.string()};
         if (*view)
             args.insert(args.end(), {"--view", view});
         const test::TCLIRun run = test::RunCLI(KV_CLI_PATH, args, scratch, {}, 120);
@@ -74,11 +75,10 @@ TEST(CLIRenderFit, ConvertRendersTheWholeTerrainInEveryView)
         // Not tiny: it reaches close to the margin.
         EXPECT_GT(ExpectInside(f, bitmap.Width(), bitmap.Height()), 0.8);
     }
-    const test::TCLIRun bad = test::RunCLI(
-        KV_CLI_PATH,
-        {"convert", Sample, "--box", "20,20,380,300", (scratch / "t.stl").string(), "--render",
-         (scratch / "t.png").string(), "--view", "side"},
-        scratch);
+    const test::TCLIRun bad = test::RunCLI(KV_CLI_PATH,
+                                           {"convert", Sample, "--box", "20,20,380,300", (scratch / "t.stl").string(),
+                                            "--render", (scratch / "t.png").string(), "--view", "side"},
+                                           scratch);
     EXPECT_NE(bad.ExitCode, 0);
     EXPECT_THAT(bad.Err, ::testing::HasSubstr("--view takes front, oblique or top"));
 }

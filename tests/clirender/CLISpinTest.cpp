@@ -45,9 +45,9 @@ TEST_F(CLISpin, ATurnOfTheTerrainPlaysWithTheFramesAndRateAsked)
     for (const auto& movie : movies) {
         SCOPED_TRACE(movie.File);
         const auto file = Scratch / movie.File;
-        const test::TCLIRun run = Spin(
-            {Sample, file.string(), "--box", "50,50,250,200", "--frames", "8", "--fps", "12", "--size", "160x120"},
-            Scratch);
+        const test::TCLIRun run =
+            Spin({Sample, file.string(), "--box", "50,50,250,200", "--frames", "8", "--fps", "12", "--size", "160x120"},
+                 Scratch);
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         const test::TProbedMovie probed = test::ProbeMovie(file);
         EXPECT_EQ(probed.Codec, movie.Codec);

@@ -32,12 +32,9 @@ TEST(GraphBoxTest, AxisRangesWidenToRoundSteps)
         TAxisRange Expected;
     };
     const TCase cases[] = {
-        {"ratios up to 4", 0.87, 4.0, {0.0, 4.0, 1.0}},
-        {"negative to positive", -3.0, 12.0, {-5.0, 15.0, 5.0}},
-        {"small span", 1.03, 1.09, {1.02, 1.1, 0.02}},
-        {"reversed", 4.0, 0.0, {0.0, 4.0, 1.0}},
-        {"no extent", 2.0, 2.0, {1.5, 2.5, 0.5}},
-        {"all zero", 0.0, 0.0, {-0.2, 0.2, 0.2}},
+        {"ratios up to 4", 0.87, 4.0, {0.0, 4.0, 1.0}}, {"negative to positive", -3.0, 12.0, {-5.0, 15.0, 5.0}},
+        {"small span", 1.03, 1.09, {1.02, 1.1, 0.02}},  {"reversed", 4.0, 0.0, {0.0, 4.0, 1.0}},
+        {"no extent", 2.0, 2.0, {1.5, 2.5, 0.5}},       {"all zero", 0.0, 0.0, {-0.2, 0.2, 0.2}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

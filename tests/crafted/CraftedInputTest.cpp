@@ -47,8 +47,8 @@ struct TCraftedCase {
     std::string Name; // the test's name: letters and digits
     TProgram Program;
     TCommand Command;
-    int Exit;                        // expected exit status; 128 + N when signal N ends the run
-    std::string Message;             // ECMAScript regular expression found in the error output
+    int Exit;            // expected exit status; 128 + N when signal N ends the run
+    std::string Message; // ECMAScript regular expression found in the error output
     test::TRunLimits Limits = {PlainMemoryMB, 60};
     std::string Leaves = {};         // regular expression of the new names the run may leave
     test::TInterrupt Interrupt = {}; // a signal sent in the middle of the run
@@ -110,17 +110,17 @@ using namespace test::crafted;
 std::string VRTOver(const std::string& source)
 {
     return "<VRTDataset rasterXSize=\"16\" rasterYSize=\"4\"><VRTRasterBand dataType=\"Byte\" band=\"1\">"
-           "<SimpleSource><SourceFilename relativeToVRT=\"0\">" + source +
-           "</SourceFilename><SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n";
+           "<SimpleSource><SourceFilename relativeToVRT=\"0\">" +
+           source + "</SourceFilename><SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n";
 }
 
 // A GIF whose 65535 x 8500 screen holds one 1 x 1 image.
 std::string HugeScreenGIF()
 {
-    const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0x34, 0x21, 0x80, 0, 0,
-                                   0, 0, 0, 0xFF, 0xFF, 0xFF,                        // two colours
-                                   0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,                  // a 1 x 1 image
-                                   2, 2, 0x44, 0x01, 0, 0x3B};                       // clear, 0, end
+    const unsigned char bytes[] = {'G',  'I', 'F',  '8',  '9', 'a', 0xFF, 0xFF, 0x34, 0x21,
+                                   0x80, 0,   0,    0,    0,   0,   0xFF, 0xFF, 0xFF,    // two colours
+                                   0x2C, 0,   0,    0,    0,   1,   0,    1,    0,    0, // a 1 x 1 image
+                                   2,    2,   0x44, 0x01, 0,   0x3B};                    // clear, 0, end
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -130,43 +130,98 @@ const std::string Box = "50,50,250,200";
 const std::string HostileName = "evil\x1b[2J\x1b]0;owned\x07\xe2\x80\xae\xe2\x81\xa6gpj.dem";
 const std::string HostileNameShown = R"(evil\\x1b\[2J\\x1b\]0;owned\\x07\\u202e\\u2066gpj\.dem)";
 // A spin long enough to be interrupted while its movie is being written.
-const std::vector<std::string> LongSpin = {"spin", Sample, "turn.avi", "--box", Box, "--frames", "100000",
-                                           "--size", "64x48"};
+const std::vector<std::string> LongSpin = {"spin",     Sample,   "turn.avi", "--box", Box,
+                                           "--frames", "100000", "--size",   "64x48"};
 const std::string SpinTempFile = R"(^\.turn\.avi\.)";
 
 const std::vector<TCraftedCase> Cases = {
     // A screenshot run shows the file it names, or fails saying why; it never saves a picture of
     // an empty window with exit status 0.
-    {"ScreenshotOfAMissingFile", pgApp, Run({}, {"--screenshot", "out.png", "missing.dem"}), 1,
-     "Cannot open file missing\\.dem: No such file or directory", {DrawingMemoryMB, 60}},
-    {"ScreenshotOfAPipe", pgApp, Run({Fifo("pipe.dem")}, {"--screenshot", "out.png", "pipe.dem"}), 1,
-     "Cannot open file pipe\\.dem: it is a pipe, not a regular file", {DrawingMemoryMB, 60}},
-    {"ScreenshotOfATruncatedDEM", pgApp, Run({Copy(Sample, "short.dem", 3000)}, {"--screenshot", "out.png", "short.dem"}),
-     1, "short\\.dem: the file declares 403 profiles", {DrawingMemoryMB, 60}},
-    {"ScreenshotOfAFileTheReaderRefuses", pgApp,
-     Run({Bytes("noise.txml", "<not a scene")}, {"--screenshot", "out.png", "noise.txml"}), 1, ".", {DrawingMemoryMB, 60}},
-    {"ScreenshotOfAFileOfNoKindItOpens", pgApp, Run({Bytes("notes.txt", "hello\n")}, {"--screenshot", "out.png", "notes.txt"}),
-     1, "notes\\.txt: the program opens \\.dem, \\.ddf, \\.txml and \\.x files", {DrawingMemoryMB, 60}},
-    {"ScreenshotMessagesAreEscaped", pgApp,
-     Run({Bytes(HostileName, std::string(3000, 'x'))}, {"--screenshot", "out.png", HostileName}), 1, HostileNameShown,
+    {"ScreenshotOfAMissingFile",
+     pgApp,
+     Run({}, {"--screenshot", "out.png", "missing.dem"}),
+     1,
+     "Cannot open file missing\\.dem: No such file or directory",
+     {DrawingMemoryMB, 60}},
+    {"ScreenshotOfAPipe",
+     pgApp,
+     Run({Fifo("pipe.dem")}, {"--screenshot", "out.png", "pipe.dem"}),
+     1,
+     "Cannot open file pipe\\.dem: it is a pipe, not a regular file",
+     {DrawingMemoryMB, 60}},
+    {"ScreenshotOfATruncatedDEM",
+     pgApp,
+     Run({Copy(Sample, "short.dem", 3000)}, {"--screenshot", "out.png", "short.dem"}),
+     1,
+     "short\\.dem: the file declares 403 profiles",
+     {DrawingMemoryMB, 60}},
+    {"ScreenshotOfAFileTheReaderRefuses",
+     pgApp,
+     Run({Bytes("noise.txml", "<not a scene")}, {"--screenshot", "out.png", "noise.txml"}),
+     1,
+     ".",
+     {DrawingMemoryMB, 60}},
+    {"ScreenshotOfAFileOfNoKindItOpens",
+     pgApp,
+     Run({Bytes("notes.txt", "hello\n")}, {"--screenshot", "out.png", "notes.txt"}),
+     1,
+     "notes\\.txt: the program opens \\.dem, \\.ddf, \\.txml and \\.x files",
+     {DrawingMemoryMB, 60}},
+    {"ScreenshotMessagesAreEscaped",
+     pgApp,
+     Run({Bytes(HostileName, std::string(3000, 'x'))}, {"--screenshot", "out.png", HostileName}),
+     1,
+     HostileNameShown,
      {DrawingMemoryMB, 60}},
 
     // The tool's messages escape the same way.
     {"ToolMessagesAreEscaped", pgCLI, Run({}, {"info", HostileName}), 1, HostileNameShown},
 
     // spin writes only the two kinds of movie it names.
-    {"SpinIntoAGif", pgCLI, Run({}, {"spin", Sample, "turn.gif", "--box", Box, "--frames", "2", "--size", "64x48"}), 1,
-     "OUT must end in \\.avi \\(MS Video 1\\) or \\.mp4 \\(H\\.264\\), found 'turn\\.gif'", {DrawingMemoryMB, 60}},
-    {"SpinIntoAMov", pgCLI, Run({}, {"spin", Sample, "turn.mov", "--box", Box, "--frames", "2", "--size", "64x48"}), 1,
-     "OUT must end in \\.avi .*found 'turn\\.mov'", {DrawingMemoryMB, 60}},
-    {"SpinIntoAMissingFolder", pgCLI,
-     Run({}, {"spin", Sample, "none/turn.avi", "--box", Box, "--frames", "2", "--size", "64x48"}), 1,
-     "Cannot write file none/turn\\.avi: the folder none does not exist", {DrawingMemoryMB, 60}},
+    {"SpinIntoAGif",
+     pgCLI,
+     Run({}, {"spin", Sample, "turn.gif", "--box", Box, "--frames", "2", "--size", "64x48"}),
+     1,
+     "OUT must end in \\.avi \\(MS Video 1\\) or \\.mp4 \\(H\\.264\\), found 'turn\\.gif'",
+     {DrawingMemoryMB, 60}},
+    {"SpinIntoAMov",
+     pgCLI,
+     Run({}, {"spin", Sample, "turn.mov", "--box", Box, "--frames", "2", "--size", "64x48"}),
+     1,
+     "OUT must end in \\.avi .*found 'turn\\.mov'",
+     {DrawingMemoryMB, 60}},
+    {"SpinIntoAMissingFolder",
+     pgCLI,
+     Run({}, {"spin", Sample, "none/turn.avi", "--box", Box, "--frames", "2", "--size", "64x48"}),
+     1,
+     "Cannot write file none/turn\\.avi: the folder none does not exist",
+     {DrawingMemoryMB, 60}},
 
     // A movie cut short by a signal (Ctrl-C, a timeout, a closed terminal) leaves no file.
-    {"SpinEndedBySIGTERM", pgCLI, Run({}, LongSpin), 128 + SIGTERM, "", {DrawingMemoryMB, 60}, "", {SIGTERM, SpinTempFile}},
-    {"SpinEndedBySIGINT", pgCLI, Run({}, LongSpin), 128 + SIGINT, "", {DrawingMemoryMB, 60}, "", {SIGINT, SpinTempFile}},
-    {"SpinEndedBySIGHUP", pgCLI, Run({}, LongSpin), 128 + SIGHUP, "", {DrawingMemoryMB, 60}, "", {SIGHUP, SpinTempFile}},
+    {"SpinEndedBySIGTERM",
+     pgCLI,
+     Run({}, LongSpin),
+     128 + SIGTERM,
+     "",
+     {DrawingMemoryMB, 60},
+     "",
+     {SIGTERM, SpinTempFile}},
+    {"SpinEndedBySIGINT",
+     pgCLI,
+     Run({}, LongSpin),
+     128 + SIGINT,
+     "",
+     {DrawingMemoryMB, 60},
+     "",
+     {SIGINT, SpinTempFile}},
+    {"SpinEndedBySIGHUP",
+     pgCLI,
+     Run({}, LongSpin),
+     128 + SIGHUP,
+     "",
+     {DrawingMemoryMB, 60},
+     "",
+     {SIGHUP, SpinTempFile}},
 
     // convert writes all its files or none.
     {"ConvertIntoAFolderNamedLikeTheModel", pgCLI,
@@ -177,46 +232,74 @@ const std::vector<TCraftedCase> Cases = {
      Run({Folder("model.mtl"), Picture("map.bmp")},
          {"convert", Sample, "--box", Box, "--budget", "5", "model.obj", "--drape", "map.bmp"}),
      1, "Cannot write file .*model\\.mtl: it is a folder, not a regular file"},
-    {"ConvertRenderingIntoAMissingFolder", pgCLI,
-     Run({}, {"convert", Sample, "--box", Box, "--budget", "5", "model.stl", "--render", "none/r.png"}), 1,
-     "Cannot write file none/r\\.png: the folder none does not exist", {DrawingMemoryMB, 60}},
+    {"ConvertRenderingIntoAMissingFolder",
+     pgCLI,
+     Run({}, {"convert", Sample, "--box", Box, "--budget", "5", "model.stl", "--render", "none/r.png"}),
+     1,
+     "Cannot write file none/r\\.png: the folder none does not exist",
+     {DrawingMemoryMB, 60}},
 
     // Elevation files are data: a VRT or a driver's name is refused before GDAL follows it.
     {"DEMThatIsAVRTOverMemory", pgCLI,
      Run({Bytes("mem.dem", VRTOver("MEM:::DATAPOINTER=0x10,PIXELS=16,LINES=4,BANDS=1,DATATYPE=Byte"))},
          {"info", "mem.dem"}),
      1, "mem\\.dem: a VRT file; only elevation rasters are read"},
-    {"VRTReadingAnotherFile", pgCLI, Run({Bytes("passwd.tif", VRTOver("/etc/passwd"))}, {"export", "passwd.tif", "out.tif"}),
-     1, "passwd\\.tif: a VRT file; only elevation rasters are read"},
+    {"VRTReadingAnotherFile", pgCLI,
+     Run({Bytes("passwd.tif", VRTOver("/etc/passwd"))}, {"export", "passwd.tif", "out.tif"}), 1,
+     "passwd\\.tif: a VRT file; only elevation rasters are read"},
     {"GDALMemoryDriverAsTheName", pgCLI, Run({}, {"info", "MEM:::DATAPOINTER=0x10,PIXELS=16,LINES=4"}), 1,
      "Cannot open file MEM:::"},
 
     // Scenes cost what their bytes justify, in memory and in time.
-    {"SceneOfEmptyMeshes", pgCLI,
-     Run({Bytes("meshes.txml", Scene("<GLMeshList Count=\"120000\">\n" + Repeat("<GLMesh/>", 120000) + "\n</GLMeshList>\n"))},
+    {"SceneOfEmptyMeshes",
+     pgCLI,
+     Run({Bytes("meshes.txml",
+                Scene("<GLMeshList Count=\"120000\">\n" + Repeat("<GLMesh/>", 120000) + "\n</GLMeshList>\n"))},
          {"scene-info", "meshes.txml"}),
-     1, "meshes\\.txml", {PlainMemoryMB, 20}},
-    {"SceneOfEmptyLines", pgCLI,
-     Run({Bytes("lines.txml", Scene("<GLLineList Count=\"100000\">" + Repeat("<GLLines/>", 100000) + "</GLLineList>\n"))},
+     1,
+     "meshes\\.txml",
+     {PlainMemoryMB, 20}},
+    {"SceneOfEmptyLines",
+     pgCLI,
+     Run({Bytes("lines.txml",
+                Scene("<GLLineList Count=\"100000\">" + Repeat("<GLLines/>", 100000) + "</GLLineList>\n"))},
          {"scene-info", "lines.txml"}),
-     1, "lines\\.txml", {PlainMemoryMB, 20}},
-    {"XFileOfTrianglesOnOnePoint", pgCLI, Run({Bytes("point.x", OnePointMesh(60000))}, {"scene-info", "point.x"}), 0, "",
+     1,
+     "lines\\.txml",
+     {PlainMemoryMB, 20}},
+    {"XFileOfTrianglesOnOnePoint",
+     pgCLI,
+     Run({Bytes("point.x", OnePointMesh(60000))}, {"scene-info", "point.x"}),
+     0,
+     "",
      {PlainMemoryMB, 10}},
     {"XFileWithANonFiniteVertex", pgCLI,
      Run({Bytes("nan.x", "xof 0302txt 0032\nMesh M { 3;\n0;0;0;,\nnan;0;0;,\n0;1;0;;\n1; 3;0,1,2;; }\n")},
          {"scene-info", "nan.x"}),
      1, "nan\\.x: line 4: "},
-    {"XFileTextureOutsideItsFolder", pgCLI,
-     Run({Bytes("quad.x", TexturedQuad("/proc/self/pagemap"))}, {"scene-info", "quad.x"}), 0,
-     "quad\\.x: the mesh is drawn without its texture", {PlainMemoryMB, 10}},
+    {"XFileTextureOutsideItsFolder",
+     pgCLI,
+     Run({Bytes("quad.x", TexturedQuad("/proc/self/pagemap"))}, {"scene-info", "quad.x"}),
+     0,
+     "quad\\.x: the mesh is drawn without its texture",
+     {PlainMemoryMB, 10}},
 
     // Pictures cost what their bytes justify, and only regular files are read.
-    {"PictureOfAHugeGIFScreen", pgCLI, Run({Bytes("screen.gif", HugeScreenGIF())}, {"picture", "screen.gif", "out.png"}),
-     0, "", {PlainMemoryMB, 20}, "^out\\.png$"},
-    {"PictureOfATIFFWithoutImage", pgCLI, Run({Bytes("e.tif", std::string("II*\0\0\0\0\0", 8))}, {"picture", "e.tif", "out.png"}),
-     1, "e\\.tif: no image"},
-    {"PictureOfProcPagemap", pgCLI, Run({}, {"picture", "/proc/self/pagemap", "out.png"}), 1,
-     "Cannot open file /proc/self/pagemap", {PlainMemoryMB, 10}},
+    {"PictureOfAHugeGIFScreen",
+     pgCLI,
+     Run({Bytes("screen.gif", HugeScreenGIF())}, {"picture", "screen.gif", "out.png"}),
+     0,
+     "",
+     {PlainMemoryMB, 20},
+     "^out\\.png$"},
+    {"PictureOfATIFFWithoutImage", pgCLI,
+     Run({Bytes("e.tif", std::string("II*\0\0\0\0\0", 8))}, {"picture", "e.tif", "out.png"}), 1, "e\\.tif: no image"},
+    {"PictureOfProcPagemap",
+     pgCLI,
+     Run({}, {"picture", "/proc/self/pagemap", "out.png"}),
+     1,
+     "Cannot open file /proc/self/pagemap",
+     {PlainMemoryMB, 10}},
 };
 
 // --- The checks ------------------------------------------------------------------------------
@@ -267,7 +350,8 @@ TEST_P(CraftedInput, FailsAsItShouldWithinItsCeilings)
         setup(work.Path());
     const std::set<std::string> before = NamesIn(work.Path());
 
-    const test::TLimitedRun run = test::RunLimited(program, c.Command.Args, work.Path(), settings.Path(), c.Limits, c.Interrupt);
+    const test::TLimitedRun run =
+        test::RunLimited(program, c.Command.Args, work.Path(), settings.Path(), c.Limits, c.Interrupt);
     const std::string summary = "exit " + std::to_string(run.ExitCode) + " after " + std::to_string(run.Seconds) +
                                 " s, peak " + std::to_string(run.PeakResidentMB) + " MB resident; stderr:\n" + run.Err;
     EXPECT_FALSE(run.TimedOut) << "ran past " << c.Limits.Seconds << " s; " << summary;
@@ -275,7 +359,8 @@ TEST_P(CraftedInput, FailsAsItShouldWithinItsCeilings)
         EXPECT_TRUE(run.Interrupted) << "the run ended before its interruption; " << summary;
     }
     EXPECT_EQ(run.ExitCode, c.Exit) << summary;
-    EXPECT_TRUE(std::regex_search(run.Err, std::regex(c.Message))) << "no /" << c.Message << "/ in the errors; " << summary;
+    EXPECT_TRUE(std::regex_search(run.Err, std::regex(c.Message)))
+        << "no /" << c.Message << "/ in the errors; " << summary;
     EXPECT_EQ(FirstUnsafeByte(run.Err), std::string::npos) << summary;
 
     std::string added;

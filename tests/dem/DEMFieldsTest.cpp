@@ -27,11 +27,26 @@ TEST(CompactInt6, TakesTheUsualFormsAndDeclinesTheRest)
         bool taken;
         int32_t value;
     } cases[] = {
-        {"   123", true, 123},  {"  -123", true, -123}, {"-00012", true, -12},   {"     0", true, 0},
-        {"999999", true, 999999}, {"-99999", true, -99999}, {"    -0", true, 0},
-        {" 1 2 3", false, 0},   {"+   12", false, 0},  {"  12  ", false, 0},   {"      ", false, 0},
-        {"     -", false, 0},   {"--  12", false, 0},  {" -  12", false, 0},   {"1e3   ", false, 0},
-        {"  12-3", false, 0},   {"\t  123", false, 0}, {"  \xb1" "123", false, 0},
+        {"   123", true, 123},
+        {"  -123", true, -123},
+        {"-00012", true, -12},
+        {"     0", true, 0},
+        {"999999", true, 999999},
+        {"-99999", true, -99999},
+        {"    -0", true, 0},
+        {" 1 2 3", false, 0},
+        {"+   12", false, 0},
+        {"  12  ", false, 0},
+        {"      ", false, 0},
+        {"     -", false, 0},
+        {"--  12", false, 0},
+        {" -  12", false, 0},
+        {"1e3   ", false, 0},
+        {"  12-3", false, 0},
+        {"\t  123", false, 0},
+        {"  \xb1"
+         "123",
+         false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);

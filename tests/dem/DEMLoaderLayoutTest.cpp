@@ -112,8 +112,8 @@ TEST(GridLayout, UsesTheLowestSouthAndHighestNorthCorner)
 {
     TDEMArray grid = test::MakeSampleDEM(2, 471);
     TDEMInfo& info = grid.Info;
-    info.Corners = {{{296149.78125, 4388623.5}, {296517.28125, 4402498.5}, {307227.9375, 4402221.5},
-                     {306879.8125, 4388347.0}}};
+    info.Corners = {
+        {{296149.78125, 4388623.5}, {296517.28125, 4402498.5}, {307227.9375, 4402221.5}, {306879.8125, 4388347.0}}};
     EXPECT_EQ(BaseNorthOf(info), 4388347.0);
     EXPECT_EQ(NorthSpanOf(info), 14151.5);
     TDEMArray dem;
@@ -150,9 +150,11 @@ TEST(GridLayout, RefusesSizesTheDataCannotHold)
         {"north below south", [](TDEMInfo& i) { i.Corners[cnNW].North = i.Corners[cnNE].North = 700.0; },
          "DEM file: the file has an invalid grid height: a north span of -300 over a y spacing of 30 gives -10 rows"},
         {"row count overflows", [](TDEMInfo& i) { i.Corners[cnNW].North = 1e308, i.Resolution[1] = 1e-300; },
-         "DEM file: the file has an invalid grid height: a north span of 1e+308 over a y spacing of 1e-300 gives inf rows"},
+         "DEM file: the file has an invalid grid height: a north span of 1e+308 over a y spacing of 1e-300 gives inf "
+         "rows"},
         {"more rows than the data", [](TDEMInfo& i) { i.Resolution[1] = 0.0001; },
-         "DEM file: the file declares 3000000 grid rows, but its 3072 bytes can hold at most 513 elevations per profile"},
+         "DEM file: the file declares 3000000 grid rows, but its 3072 bytes can hold at most 513 elevations per "
+         "profile"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,13 +216,14 @@ TEST(GridLayout, GridsWithoutAColumnOrARowAreRefused)
     TDEMInfo noProfiles = TenRowHeader(0);
     noProfiles.Resolution[1] = 0.0; // never consulted without profiles
     TDEMInfo noRows = TenRowHeader(1);
-    noRows.Resolution[1] = 1e9;     // a north span shorter than one spacing
+    noRows.Resolution[1] = 1e9; // a north span shorter than one spacing
     const struct {
         const char* name;
         std::string file;
         const char* message;
     } cases[] = {
-        {"no profiles", BuildFile(noProfiles, {}), "x.dem: no elevations: record A declares 1 rows by 0 columns of profiles"},
+        {"no profiles", BuildFile(noProfiles, {}),
+         "x.dem: no elevations: record A declares 1 rows by 0 columns of profiles"},
         {"no rows", BuildFile(noRows, {{1000.0, {1}}}), "x.dem: no elevations: a north span of"},
     };
     for (const auto& c : cases) {

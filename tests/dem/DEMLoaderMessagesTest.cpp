@@ -73,8 +73,9 @@ TEST(DEMLoaderMessages, LoadDEMFileNamesTheFileWithoutItsFolder)
     std::filesystem::create_directory(dir / "maps");
     test::WriteFileText(dir / "maps" / "short.dem", "   tiny\r\n");
     TDEMArray dem;
-    EXPECT_THAT([&] { LoadDEMFile(dir / "maps" / "short.dem", dem); },
-                ThrowsMessage<EKorvelaError>(StrEq("short.dem: the file ends at byte 9 inside record A (the map name)")));
+    EXPECT_THAT(
+        [&] { LoadDEMFile(dir / "maps" / "short.dem", dem); },
+        ThrowsMessage<EKorvelaError>(StrEq("short.dem: the file ends at byte 9 inside record A (the map name)")));
     EXPECT_EQ(dem.Info.ErrorText, "Embedded Carriage Returns: 1\r\n");
     EXPECT_THAT([&] { LoadDEMFile(dir / "maps", dem); },
                 ThrowsMessage<EKorvelaError>(StrEq("Cannot open file " + (dir / "maps").string())));

@@ -24,8 +24,8 @@ TDEMInfo SampleInfo()
     info.GroundUnits = ucMeters;
     info.ElevUnits = ucFeet;
     info.PolySides = 4;
-    info.Corners = {{{296149.78125, 4388623.5}, {296517.28125, 4402498.5}, {307227.9375, 4402221.5},
-                     {306879.8125, 4388347.0}}};
+    info.Corners = {
+        {{296149.78125, 4388623.5}, {296517.28125, 4402498.5}, {307227.9375, 4402221.5}, {306879.8125, 4388347.0}}};
     info.MinElevation = -12.5;
     info.MaxElevation = 1076.0;
     info.Angle = 0.0;
@@ -94,9 +94,9 @@ TEST(RecordA, ReadsFortranExponentsAndKeepsTheLowByteOfUnitCodes)
     writer.Put("     1.2345D+03         "); // ProjParams[0]
     writer.Put(" -2 .5D-1               "); // ProjParams[1]: blanks anywhere are ignored
     for (int i = 2; i < 15; ++i)
-        writer.Put(std::string(24, ' '));    // empty reals read as 0
-    writer.PutInt(258);                      // GroundUnits: 258 & 0xFF = 2
-    writer.PutInt(-255);                     // ElevUnits: low byte of -255 is 1
+        writer.Put(std::string(24, ' ')); // empty reals read as 0
+    writer.PutInt(258);                   // GroundUnits: 258 & 0xFF = 2
+    writer.PutInt(-255);                  // ElevUnits: low byte of -255 is 1
     writer.PutInt(4);
     for (int i = 0; i < 8; ++i)
         writer.PutD24(i + 1);

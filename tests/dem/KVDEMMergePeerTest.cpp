@@ -56,15 +56,15 @@ TEST(KVDEMMergePeer, GDALReadsEveryMergedCellWhereWeDo)
         // the grid that much further south, while every value still lands in its cell.
         double tolerance;
     } cases[] = {
-        {true, 0.25, 0.0}, {true, 0.5, 0.0}, {true, 1.0, 0.0},
+        {true, 0.25, 0.0},   {true, 0.5, 0.0},  {true, 1.0, 0.0},
         {false, 0.25, 0.25}, {false, 0.5, 0.5}, {false, 1.0, 0.0},
     };
     TMergeCallbacks callbacks; // the pieces meet: no question is asked
     for (const auto& c : cases) {
         const auto output = scratch / "merged.dem";
-        const bool merged = c.westEast
-                                ? MergeWestEast(scratch / "west.dem", scratch / "east.dem", output, c.pan, callbacks)
-                                : MergeSouthNorth(scratch / "south.dem", scratch / "north.dem", output, c.pan, callbacks);
+        const bool merged =
+            c.westEast ? MergeWestEast(scratch / "west.dem", scratch / "east.dem", output, c.pan, callbacks)
+                       : MergeSouthNorth(scratch / "south.dem", scratch / "north.dem", output, c.pan, callbacks);
         ASSERT_TRUE(merged);
         TDEMArray ours;
         LoadDEMFile(output, ours);

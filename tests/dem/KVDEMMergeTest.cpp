@@ -1,8 +1,8 @@
 #include "dem/KVDEMMerge.h"
 
 #include "DEMBlockReader.h"
-#include "dem/DEMLoader.h"
 #include "DEMRecords.h"
+#include "dem/DEMLoader.h"
 #include "dem/DEMWriter.h"
 #include "platform/KVError.h"
 #include "support/DEMFixtures.h"
@@ -99,8 +99,7 @@ TMergeCallbacks AnswerYes(std::vector<std::string>* questions = nullptr)
     return callbacks;
 }
 
-std::string MergeWE(const std::string& west, const std::string& east, double pan,
-                    const TMergeCallbacks& callbacks = {})
+std::string MergeWE(const std::string& west, const std::string& east, double pan, const TMergeCallbacks& callbacks = {})
 {
     auto text = MergeWestEastData({Bytes(west), "w.dem"}, {Bytes(east), "e.dem"}, pan, callbacks);
     if (!text)
@@ -190,8 +189,10 @@ TEST_F(TWestEastFixture, SlidesTheWindowAndJoinsTheSeamProfiles)
     // Corners a third of the way along (shift 2 of 6 columns).
     const TDEMInfo& w = WestGrid.Info;
     const TDEMInfo& e = EastGrid.Info;
-    EXPECT_DOUBLE_EQ(merged.Info.Corners[cnSW].East, w.Corners[cnSW].East + (w.Corners[cnSE].East - w.Corners[cnSW].East) / 3);
-    EXPECT_DOUBLE_EQ(merged.Info.Corners[cnNE].East, e.Corners[cnNW].East + (e.Corners[cnNE].East - e.Corners[cnNW].East) / 3);
+    EXPECT_DOUBLE_EQ(merged.Info.Corners[cnSW].East,
+                     w.Corners[cnSW].East + (w.Corners[cnSE].East - w.Corners[cnSW].East) / 3);
+    EXPECT_DOUBLE_EQ(merged.Info.Corners[cnNE].East,
+                     e.Corners[cnNW].East + (e.Corners[cnNE].East - e.Corners[cnNW].East) / 3);
     EXPECT_EQ(merged.Info.MinElevation, 1000);
     EXPECT_EQ(merged.Info.MaxElevation, EastGrid.Info.MaxElevation);
 
@@ -346,8 +347,8 @@ TEST(MergeFiles, RefusalAndFailureLeaveAnExistingOutputUntouched)
         MergeWestEast(dir / "w.dem", dir / "missing.dem", dir / "out.dem", 0.5, AnswerYes());
         ADD_FAILURE() << "a missing input merged";
     } catch (const EKorvelaError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open file " + (dir / "missing.dem").string() +
-                                                 ": No such file or directory");
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open file " + (dir / "missing.dem").string() + ": No such file or directory");
     }
     EXPECT_EQ(test::ReadFileText(dir / "out.dem"), "previous result");
 
@@ -394,8 +395,7 @@ TEST(MergeSouthNorth, FillsTheGapBetweenDistantFilesWithTheLowestElevation)
     const TDEMArray south = MakeGrid(2, 6, West0, South0, 1000);
     const TDEMArray north = MakeGrid(2, 6, West0, South0 + 11 * Spacing, 2000);
     std::vector<std::string> questions;
-    const TDEMArray merged =
-        LoadText(MergeSN(FormatDEMText(south), FormatDEMText(north), 0.5, AnswerYes(&questions)));
+    const TDEMArray merged = LoadText(MergeSN(FormatDEMText(south), FormatDEMText(north), 0.5, AnswerYes(&questions)));
     EXPECT_THAT(questions, ::testing::ElementsAre("DEM Files Are 150.00 Meters Appart\r\nMerge Anyway?"));
     ASSERT_EQ(merged.Rows(), 11);
     const int32_t f = 1000;
@@ -530,8 +530,7 @@ TEST(MergeSizes, RefusesSizesTheFileCannotHold)
          "claims 999998000001 elevations"},
         {"empty real field", Patched(good, 1024 + 24, std::string(24, ' ')), "is not a valid floating point value"},
         {"corners beyond the range of numbers",
-         Patched(Patched(good, 570, FormatD24(-1.7e308)), 714, FormatD24(1.7e308)),
-         "exceed the range of numbers"},
+         Patched(Patched(good, 570, FormatD24(-1.7e308)), 714, FormatD24(1.7e308)), "exceed the range of numbers"},
     };
     for (const auto& c : cases) {
         try {

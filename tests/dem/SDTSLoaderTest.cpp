@@ -176,10 +176,18 @@ TEST(SDTSLoader, CellValueRulesAndRowOrder)
     } cases[] = {
         {false, false, {-1000, -1001, 5, -32767, 32767, 7}, {-1000, VoidValue, 5, VoidValue, 32767, 7}, -1000, 32767},
         {false, true, {-1000, -1001, 5, -32767, 32767, 7}, {-1000, VoidValue, 5, VoidValue, 32767, 7}, -1000, 32767},
-        {true, false, {-32765.0f, -32766.0f, 123.5f, 122.5f, 1e30f, -0.4f}, {-32765, VoidValue, 124, 122, VoidValue, 0},
-         -32765, 124},
-        {true, true, {-32765.0f, -32766.0f, 123.5f, 122.5f, 1e30f, -0.4f}, {-32765, VoidValue, 124, 122, VoidValue, 0},
-         -32765, 124},
+        {true,
+         false,
+         {-32765.0f, -32766.0f, 123.5f, 122.5f, 1e30f, -0.4f},
+         {-32765, VoidValue, 124, 122, VoidValue, 0},
+         -32765,
+         124},
+        {true,
+         true,
+         {-32765.0f, -32766.0f, 123.5f, 122.5f, 1e30f, -0.4f},
+         {-32765, VoidValue, 124, 122, VoidValue, 0},
+         -32765,
+         124},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.floatCells ? "float" : "16-bit") + (c.repeat ? ", repeat" : ""));
@@ -258,8 +266,9 @@ TEST(SDTSLoader, GridSizesTheCellModuleCannotBackAreRefusedBeforeAllocating)
         {"2", "-1", "1234LDEF.DDF: the grid size NROW 2 by NCOL -1 is invalid"},
         {"0", "2", "1234LDEF.DDF: no elevations: the grid size is NROW 0 by NCOL 2"},
         {"2", "0", "1234LDEF.DDF: no elevations: the grid size is NROW 2 by NCOL 0"},
-        {"2000", "2", "1234CEL0.DDF: the grid of NROW 2000 by NCOL 2 cells needs 8000 bytes of 16-bit cells, "
-                      "but the cell module holds only "},
+        {"2000", "2",
+         "1234CEL0.DDF: the grid of NROW 2000 by NCOL 2 cells needs 8000 bytes of 16-bit cells, "
+         "but the cell module holds only "},
         {"2", "2000", "1234CEL0.DDF: the grid of NROW 2 by NCOL 2000 cells needs 8000 bytes"},
         {"2147483647", "2147483647", "1234CEL0.DDF: the grid of NROW 2147483647 by NCOL 2147483647 cells needs"},
     };

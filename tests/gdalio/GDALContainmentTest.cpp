@@ -7,9 +7,9 @@
 #include "support/GDALFixtures.h"
 #include "support/TestData.h"
 
-#include <gtest/gtest.h>
 #include <cpl_conv.h>
 #include <cpl_vsi.h>
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -65,14 +65,13 @@ private:
 // A VRT of one Byte band, 16 x 4 cells, whose cells come from `source` (XML of a band's body).
 std::string VRT(const std::string& bandAttributes, const std::string& source)
 {
-    return R"(<VRTDataset rasterXSize="16" rasterYSize="4"><VRTRasterBand dataType="Byte" band="1" )" +
-           bandAttributes + ">" + source + "</VRTRasterBand></VRTDataset>\n";
+    return R"(<VRTDataset rasterXSize="16" rasterYSize="4"><VRTRasterBand dataType="Byte" band="1" )" + bandAttributes +
+           ">" + source + "</VRTRasterBand></VRTDataset>\n";
 }
 
 std::string SimpleSource(const std::string& sourceName)
 {
-    return "<SimpleSource><SourceFilename>" + sourceName +
-           "</SourceFilename><SourceBand>1</SourceBand></SimpleSource>";
+    return "<SimpleSource><SourceFilename>" + sourceName + "</SourceFilename><SourceBand>1</SourceBand></SimpleSource>";
 }
 
 void WriteSmallGeoTIFF(const std::filesystem::path& file)

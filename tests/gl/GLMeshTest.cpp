@@ -155,9 +155,10 @@ TEST(TGLMeshTest, AddTrianglesLeavesTheMeshThatSingleAddsLeave)
 
     ASSERT_EQ(bulk.FaceCount(), 41);
     EXPECT_TRUE(std::equal(bulk.Vertices.Items().begin(), bulk.Vertices.Items().end(), one.Vertices.Items().begin()));
-    EXPECT_TRUE(std::equal(bulk.FaceNormals.Items().begin(), bulk.FaceNormals.Items().end(),
-                           one.FaceNormals.Items().begin()));
-    EXPECT_TRUE(std::equal(bulk.FaceColor.Items().begin(), bulk.FaceColor.Items().end(), one.FaceColor.Items().begin()));
+    EXPECT_TRUE(
+        std::equal(bulk.FaceNormals.Items().begin(), bulk.FaceNormals.Items().end(), one.FaceNormals.Items().begin()));
+    EXPECT_TRUE(
+        std::equal(bulk.FaceColor.Items().begin(), bulk.FaceColor.Items().end(), one.FaceColor.Items().begin()));
     EXPECT_EQ(bulk.VertexNormals.Count(), one.VertexNormals.Count());
     EXPECT_EQ(bulk.Vertices.Objects().size(), size_t(bulk.Vertices.Count()));
     EXPECT_EQ(bulk.ExtentMin, one.ExtentMin);
@@ -481,7 +482,10 @@ TEST(TGLMeshTest, EveryChangeToWhatIsDrawnMovesTheGeneration)
         std::function<void(TGLMesh&)> Change;
     };
     const TCase cases[] = {
-        {"add", [](TGLMesh& m) { m.AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0); }},
+        {"add",
+         [](TGLMesh& m) {
+             m.AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0);
+         }},
         {"add in bulk",
          [](TGLMesh& m) {
              const Vector3D corners[] = {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}};
@@ -493,7 +497,10 @@ TEST(TGLMeshTest, EveryChangeToWhatIsDrawnMovesTheGeneration)
              const int32_t corners[] = {0, 1, 2, 3, 4, 5};
              m.SmoothVertexNormals(starts, corners, 89);
          }},
-        {"move a corner", [](TGLMesh& m) { m.Vertices.Put(1, {2, 0, 0}); }},
+        {"move a corner",
+         [](TGLMesh& m) {
+             m.Vertices.Put(1, {2, 0, 0});
+         }},
         {"delete a corner", [](TGLMesh& m) { m.Vertices.Delete(2); }},
         {"normals", [](TGLMesh& m) { m.CalcNormals(); }},
         {"colour", [](TGLMesh& m) { m.SetColor(0x123456); }},

@@ -79,16 +79,17 @@ TEST(TOctTreeTest, VisibleRunsAreTheVisibleItemsAsStretchesOfAllItems)
         TRuns Runs;
     };
     const TCase cases[] = {
-        {{0, 1, 3, 5}, {{0, 8}}},    // everything: one stretch
-        {{}, {{7, 1}}},              // the straddlers are always drawn
+        {{0, 1, 3, 5}, {{0, 8}}}, // everything: one stretch
+        {{}, {{7, 1}}},           // the straddlers are always drawn
         {{0, 3}, {{0, 2}, {3, 3}, {7, 1}}},
         {{1, 2, 3}, {{2, 4}, {7, 1}}}, // an empty cell between two visible ones joins them
-        {{5}, {{6, 2}}},             // the last cell runs into the straddlers
+        {{5}, {{6, 2}}},               // the last cell runs into the straddlers
     };
     std::vector<TOctTree::TItemRun> runs;
     for (const TCase& c : cases) {
         for (int32_t x = 0; x < TOctTree::CellsPerAxis; ++x)
-            grid.Cell(x, 0, 0).Visible = std::find(c.VisibleCells.begin(), c.VisibleCells.end(), x) != c.VisibleCells.end();
+            grid.Cell(x, 0, 0).Visible =
+                std::find(c.VisibleCells.begin(), c.VisibleCells.end(), x) != c.VisibleCells.end();
         grid.VisibleRuns(runs);
         EXPECT_EQ(runs, c.Runs) << "case with " << c.VisibleCells.size() << " visible cells";
         const std::vector<int32_t> all = grid.AllItems();

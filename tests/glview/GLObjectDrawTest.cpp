@@ -133,8 +133,8 @@ TEST_F(GLObjectDrawTest, SharedVerticesDrawTheSamePixelsAsEachTrianglesOwnCorner
         double Transparency;
         bool OneColour;
     };
-    const TCase cases[] = {{rmWire, 0, false},  {rmFlat, 0, false},  {rmSmooth, 0, false}, {rmFlat, 40, false},
-                           {rmSmooth, 40, false}, {rmWire, 0, true}, {rmFlat, 0, true},    {rmSmooth, 40, true}};
+    const TCase cases[] = {{rmWire, 0, false},    {rmFlat, 0, false}, {rmSmooth, 0, false}, {rmFlat, 40, false},
+                           {rmSmooth, 40, false}, {rmWire, 0, true},  {rmFlat, 0, true},    {rmSmooth, 40, true}};
     for (const TCase& c : cases) {
         TGLMesh& mesh = BumpyGrid(c.OneColour);
         EXPECT_EQ(mesh.IndexedArrays().OneColor, c.OneColour);
@@ -145,7 +145,8 @@ TEST_F(GLObjectDrawTest, SharedVerticesDrawTheSamePixelsAsEachTrianglesOwnCorner
         EXPECT_GT(lit, ViewWidth * ViewHeight / 20) << "mode " << int(c.Mode) << ": too little of the mesh in view";
         std::vector<TOctTree::TItemRun> runs;
         mesh.OctTree.VisibleRuns(runs);
-        EXPECT_GT(runs.size(), 1u) << "the view should hide some of the grid's cells between visible ones " << mesh.OctTree.VisibleItems().size() << " of " << mesh.OctTree.AllItems().size();
+        EXPECT_GT(runs.size(), 1u) << "the view should hide some of the grid's cells between visible ones "
+                                   << mesh.OctTree.VisibleItems().size() << " of " << mesh.OctTree.AllItems().size();
         for (const TDrawWay way : {dwClientArrays, dwBufferObjects}) {
             const std::vector<uint8_t> shared = Pixels(mesh, way);
             size_t differ = 0;

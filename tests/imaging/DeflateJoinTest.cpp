@@ -23,9 +23,15 @@ TBytes SampleData(size_t size, int kind, uint32_t seed)
     TBytes data(size);
     for (size_t i = 0; i < size; ++i) {
         switch (kind) {
-        case 0: data[i] = uint8_t(random()); break;                         // noise: stored blocks
-        case 1: data[i] = uint8_t((i / 37) % 5 + (random() % 3 == 0)); break; // runs and repeats
-        default: data[i] = uint8_t(i * i % 251); break;                     // long repeats
+        case 0:
+            data[i] = uint8_t(random());
+            break; // noise: stored blocks
+        case 1:
+            data[i] = uint8_t((i / 37) % 5 + (random() % 3 == 0));
+            break; // runs and repeats
+        default:
+            data[i] = uint8_t(i * i % 251);
+            break; // long repeats
         }
     }
     return data;
@@ -86,8 +92,8 @@ struct TStreamCase {
     const char* Name;
     int Kind;
     size_t Size;
-    int ZlibLevel;     // -1: libdeflate instead
-    int ZlibStrategy;  // or libdeflate's level
+    int ZlibLevel;    // -1: libdeflate instead
+    int ZlibStrategy; // or libdeflate's level
 };
 
 const TStreamCase StreamCases[] = {
@@ -134,15 +140,15 @@ TEST(DeflateJoinTest, JoinedStreamsInflateToThePiecesInOrder)
             const TBytes data = SampleData(c.Size, c.Kind, seed++);
             const TBytes deflated = Compress(c, data);
             joinedData.insert(joinedData.end(), data.begin(), data.end());
-            AppendOpenDeflate(joined, deflated.data(), deflated.size(), FindDeflateEnd(deflated.data(), deflated.size()));
+            AppendOpenDeflate(joined, deflated.data(), deflated.size(),
+                              FindDeflateEnd(deflated.data(), deflated.size()));
         }
     }
     const TBytes tail = SampleData(5000, 1, 99);
     const TBytes tailDeflated = LibdeflateRaw(tail, 1);
     joined.append(reinterpret_cast<const char*>(tailDeflated.data()), tailDeflated.size());
     joinedData.insert(joinedData.end(), tail.begin(), tail.end());
-    const TBytes inflated =
-        Inflate(reinterpret_cast<const uint8_t*>(joined.data()), joined.size(), joinedData.size());
+    const TBytes inflated = Inflate(reinterpret_cast<const uint8_t*>(joined.data()), joined.size(), joinedData.size());
     EXPECT_TRUE(inflated == joinedData) << "inflated " << inflated.size() << " of " << joinedData.size() << " bytes";
 }
 

@@ -29,7 +29,8 @@ struct TPictureCase {
     TPNGOptions Options{};
 };
 
-TBitmap Painted(int32_t width, int32_t height, TPixelFormat format, const std::function<TColor(int32_t, int32_t)>& color)
+TBitmap Painted(int32_t width, int32_t height, TPixelFormat format,
+                const std::function<TColor(int32_t, int32_t)>& color)
 {
     TBitmap bitmap(width, height, format);
     for (int32_t y = 0; y < height; ++y)
@@ -54,55 +55,65 @@ TColor MapColor(int32_t x, int32_t y, int colors)
 std::vector<TPictureCase> PictureCases()
 {
     return {
-        {"RGB gradient, more than 256 colours", [] {
-             return Painted(301, 203, pf24bit, [](int32_t x, int32_t y) {
-                 return RGBColor(uint8_t(x), uint8_t(y), uint8_t(x * y));
-             });
-         }, 2, 8},
-        {"greys only, more than 16", [] {
+        {"RGB gradient, more than 256 colours",
+         [] {
+             return Painted(301, 203, pf24bit,
+                            [](int32_t x, int32_t y) { return RGBColor(uint8_t(x), uint8_t(y), uint8_t(x * y)); });
+         },
+         2, 8},
+        {"greys only, more than 16",
+         [] {
              return Painted(517, 19, pf24bit, [](int32_t x, int32_t y) {
                  const auto v = uint8_t(x + 3 * y);
                  return RGBColor(v, v, v);
              });
-         }, 0, 8},
-        {"ten colours: 4-bit palette, odd width", [] {
-             return Painted(333, 77, pf24bit, [](int32_t x, int32_t y) { return MapColor(x, y, 10); });
-         }, 3, 4},
-        {"two colours: 1-bit palette, width not a multiple of 8", [] {
-             return Painted(13, 5, pf24bit, [](int32_t x, int32_t y) { return (x + y) % 3 ? clWhite : clRed; });
-         }, 3, 1},
-        {"three colours: 2-bit palette", [] {
-             return Painted(7, 9, pf24bit, [](int32_t x, int32_t y) { return MapColor(x, y * 9, 3); });
-         }, 3, 2},
-        {"200 colours: 8-bit palette", [] {
-             return Painted(250, 40, pf24bit, [](int32_t x, int32_t y) { return MapColor(x, y * 7, 200); });
-         }, 3, 8},
-        {"257 colours: RGB", [] {
-             return Painted(257, 3, pf24bit, [](int32_t x, int32_t y) { return RGBColor(uint8_t(x), 7, uint8_t(y + x / 256)); });
-         }, 2, 8},
+         },
+         0, 8},
+        {"ten colours: 4-bit palette, odd width",
+         [] { return Painted(333, 77, pf24bit, [](int32_t x, int32_t y) { return MapColor(x, y, 10); }); }, 3, 4},
+        {"two colours: 1-bit palette, width not a multiple of 8",
+         [] { return Painted(13, 5, pf24bit, [](int32_t x, int32_t y) { return (x + y) % 3 ? clWhite : clRed; }); }, 3,
+         1},
+        {"three colours: 2-bit palette",
+         [] { return Painted(7, 9, pf24bit, [](int32_t x, int32_t y) { return MapColor(x, y * 9, 3); }); }, 3, 2},
+        {"200 colours: 8-bit palette",
+         [] { return Painted(250, 40, pf24bit, [](int32_t x, int32_t y) { return MapColor(x, y * 7, 200); }); }, 3, 8},
+        {"257 colours: RGB",
+         [] {
+             return Painted(257, 3, pf24bit,
+                            [](int32_t x, int32_t y) { return RGBColor(uint8_t(x), 7, uint8_t(y + x / 256)); });
+         },
+         2, 8},
         {"1 x 1", [] { return Painted(1, 1, pf24bit, [](int32_t, int32_t) { return RGBColor(1, 2, 3); }); }, 3, 1},
         {"wide noise", [] { return Painted(6001, 3, pf24bit, Noise); }, 2, 8},
-        {"tall, five colours", [] {
-             return Painted(2, 5001, pf24bit, [](int32_t x, int32_t y) { return MapColor(x * 50, y, 5); });
-         }, 3, 4},
-        {"32-bit pixels", [] {
-             return Painted(99, 45, pf32bit, [](int32_t x, int32_t y) { return RGBColor(uint8_t(x * 2), uint8_t(y * 5), 9); });
-         }, 2, 8},
+        {"tall, five colours",
+         [] { return Painted(2, 5001, pf24bit, [](int32_t x, int32_t y) { return MapColor(x * 50, y, 5); }); }, 3, 4},
+        {"32-bit pixels",
+         [] {
+             return Painted(99, 45, pf32bit,
+                            [](int32_t x, int32_t y) { return RGBColor(uint8_t(x * 2), uint8_t(y * 5), 9); });
+         },
+         2, 8},
         {"8-bit bitmap with its palette", [] { return Painted(64, 33, pf8bit, Noise); }, 3, 8},
         {"4-bit bitmap", [] { return Painted(31, 17, pf4bit, Noise); }, 3, 4},
         {"1-bit bitmap", [] { return Painted(29, 3, pf1bit, Noise); }, 3, 1},
         {"15-bit bitmap", [] { return Painted(40, 40, pf15bit, Noise); }, 2, 8},
-        {"a band per row on three threads, RGB", [] {
-             return Painted(97, 61, pf24bit, [](int32_t x, int32_t y) { return y % 4 ? Noise(x, y) : MapColor(x, y, 3); });
-         }, 2, 8, TPNGOptions{3, 1}},
-        {"small bands on four threads, palette", [] {
-             return Painted(1001, 300, pf24bit, [](int32_t x, int32_t y) { return MapColor(x, y, 10); });
-         }, 3, 4, TPNGOptions{4, 4096}},
-        {"the default bands of a large RGB picture", [] {
+        {"a band per row on three threads, RGB",
+         [] {
+             return Painted(97, 61, pf24bit,
+                            [](int32_t x, int32_t y) { return y % 4 ? Noise(x, y) : MapColor(x, y, 3); });
+         },
+         2, 8, TPNGOptions{3, 1}},
+        {"small bands on four threads, palette",
+         [] { return Painted(1001, 300, pf24bit, [](int32_t x, int32_t y) { return MapColor(x, y, 10); }); }, 3, 4,
+         TPNGOptions{4, 4096}},
+        {"the default bands of a large RGB picture",
+         [] {
              return Painted(1500, 1500, pf24bit, [](int32_t x, int32_t y) {
                  return MapColor(x, y, 12) ^ RGBColor(uint8_t(x * y / 1000), 0, 0);
              });
-         }, 2, 8},
+         },
+         2, 8},
     };
 }
 
@@ -118,8 +129,7 @@ TBytes ExpectedRGB(const TBitmap& bitmap)
 }
 
 // libpng's reading of the file as 8-bit RGB; the header's colour type and bit depth too.
-TBytes DecodeWithLibpng(const std::string& file, png_uint_32& width, png_uint_32& height, int& colorType,
-                        int& bitDepth)
+TBytes DecodeWithLibpng(const std::string& file, png_uint_32& width, png_uint_32& height, int& colorType, int& bitDepth)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -124,8 +124,8 @@ TBytes JPEGFile(uint16_t width, uint16_t height, size_t padding)
     TBytes segments;
     for (; padding > 0; padding -= std::min<size_t>(padding, 65533)) {
         const size_t block = std::min<size_t>(padding, 65533);
-        segments.insert(segments.end(), {0xFF, 0xEF, static_cast<uint8_t>((block + 2) >> 8),
-                                         static_cast<uint8_t>(block + 2)});
+        segments.insert(segments.end(),
+                        {0xFF, 0xEF, static_cast<uint8_t>((block + 2) >> 8), static_cast<uint8_t>(block + 2)});
         segments.insert(segments.end(), block, 'x');
     }
     jpeg.insert(jpeg.begin() + 2, segments.begin(), segments.end());
@@ -167,8 +167,10 @@ TBytes DeflateTIFFFile(uint32_t width, uint32_t height, size_t padding)
     const struct {
         uint16_t tag, type;
         uint32_t value;
-    } entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 8}, {262, 3, 1},
-                   {273, 4, 8 + 2 + 8 * 12 + 4}, {278, 4, height}, {279, 4, static_cast<uint32_t>(strip.size())}};
+    } entries[] = {{256, 4, width},  {257, 4, height},
+                   {258, 3, 8},      {259, 3, 8},
+                   {262, 3, 1},      {273, 4, 8 + 2 + 8 * 12 + 4},
+                   {278, 4, height}, {279, 4, static_cast<uint32_t>(strip.size())}};
     PutLE16(out, 8);
     for (const auto& e : entries) {
         PutLE16(out, e.tag);
@@ -200,9 +202,34 @@ TBytes LBMFile(uint16_t width, uint16_t height, uint32_t padding)
     TBytes out = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'P', 'B', 'M', ' ', 'A', 'N', 'N', 'O'};
     PutBE32(out, padding);
     out.resize(out.size() + padding + padding % 2, 'x');
-    out.insert(out.end(), {'B', 'M', 'H', 'D', 0, 0, 0, 20, static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
-                           static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height), 0, 0, 0, 0, 8, 0, 1, 0,
-                           0, 0, 0, 0, 0, 0, 0, 0});
+    out.insert(out.end(), {'B',
+                           'M',
+                           'H',
+                           'D',
+                           0,
+                           0,
+                           0,
+                           20,
+                           static_cast<uint8_t>(width >> 8),
+                           static_cast<uint8_t>(width),
+                           static_cast<uint8_t>(height >> 8),
+                           static_cast<uint8_t>(height),
+                           0,
+                           0,
+                           0,
+                           0,
+                           8,
+                           0,
+                           1,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0});
     out.insert(out.end(), {'B', 'O', 'D', 'Y', 0, 0, 0, 2, 0x81, 5});
     return out;
 }
@@ -246,12 +273,12 @@ TEST(PictureBombs, EveryReaderStaysWithinWhatTheFileJustifies)
          "flat.png", true, "loaded 4000 x 4000"},
         {"JPEG: declared 12000 x 12000", [] { return JPEGFile(12000, 12000, 260000); }, "bomb.jpg", false,
          "bytes of entropy-coded data in the file can fill"},
-        {"BMP: 16000 x 16000 of run-length row ends", [] { return RLE8File(16000, 16000, 1000000); }, "bomb.bmp",
-         false, "bytes of run-length data at byte 62 are too few for a bitmap of 16000 by 16000 pixels"},
+        {"BMP: 16000 x 16000 of run-length row ends", [] { return RLE8File(16000, 16000, 1000000); }, "bomb.bmp", false,
+         "bytes of run-length data at byte 62 are too few for a bitmap of 16000 by 16000 pixels"},
         {"TIFF: 8 bytes without an image directory", [] { return TBytes{'I', 'I', 42, 0, 0, 0, 0, 0}; }, "empty.tif",
          false, "empty.tif: no image"},
-        {"TIFF (libtiff): Deflate declared 8000 x 8000", [] { return DeflateTIFFFile(8000, 8000, 100000); },
-         "bomb.tif", false, "bytes of memory, more than a file of"},
+        {"TIFF (libtiff): Deflate declared 8000 x 8000", [] { return DeflateTIFFFile(8000, 8000, 100000); }, "bomb.tif",
+         false, "bytes of memory, more than a file of"},
         {"TGA: run-length 12000 x 12000", [] { return RunLengthTGAFile(12000, 12000, 600000); }, "bomb.tga", false,
          "bytes can fill: each byte makes at most 64 bytes of pixels"},
         {"LBM: 8000 x 8000 of a two-byte body", [] { return LBMFile(8000, 8000, 1100000); }, "bomb.lbm", false,
@@ -267,8 +294,8 @@ TEST(PictureBombs, EveryReaderStaysWithinWhatTheFileJustifies)
         if (c.bytes) {
             const TBytes bytes = c.bytes();
             file = folder / c.file;
-            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             size = bytes.size();
         }
         const test::TChildOutcome outcome = LoadInChild(file, 64 * MiB + 8 * size);

@@ -38,7 +38,8 @@ TBytes WriteTIFF(const TTIFFFixture& fixture)
     }
     if (!fixture.ColorMap.empty()) {
         const size_t n = fixture.ColorMap.size() / 3;
-        TIFFSetField(tif, TIFFTAG_COLORMAP, fixture.ColorMap.data(), fixture.ColorMap.data() + n, fixture.ColorMap.data() + 2 * n);
+        TIFFSetField(tif, TIFFTAG_COLORMAP, fixture.ColorMap.data(), fixture.ColorMap.data() + n,
+                     fixture.ColorMap.data() + 2 * n);
     }
     const size_t rowBytes = (size_t{fixture.Width} * fixture.BitsPerSample * fixture.SamplesPerPixel + 7) / 8;
     if (fixture.TileSize > 0) {
@@ -170,12 +171,17 @@ TBytes WriteGIF(uint32_t width, uint32_t height, const TBytes& indices, bool int
     // Interlaced rows are written in the order of the four passes.
     std::vector<uint32_t> order;
     if (interlaced) {
-        for (uint32_t y = 0; y < height; y += 8) order.push_back(y);
-        for (uint32_t y = 4; y < height; y += 8) order.push_back(y);
-        for (uint32_t y = 2; y < height; y += 4) order.push_back(y);
-        for (uint32_t y = 1; y < height; y += 2) order.push_back(y);
+        for (uint32_t y = 0; y < height; y += 8)
+            order.push_back(y);
+        for (uint32_t y = 4; y < height; y += 8)
+            order.push_back(y);
+        for (uint32_t y = 2; y < height; y += 4)
+            order.push_back(y);
+        for (uint32_t y = 1; y < height; y += 2)
+            order.push_back(y);
     } else {
-        for (uint32_t y = 0; y < height; ++y) order.push_back(y);
+        for (uint32_t y = 0; y < height; ++y)
+            order.push_back(y);
     }
     for (uint32_t y : order)
         EGifPutLine(gif, const_cast<GifPixelType*>(indices.data() + size_t{y} * width), static_cast<int>(width));

@@ -15,14 +15,14 @@ struct TTIFFFixture {
     uint32_t Height = 3;
     uint16_t BitsPerSample = 8;
     uint16_t SamplesPerPixel = 1;
-    uint16_t Photometric = 1;    // 0 WhiteIsZero, 1 BlackIsZero, 2 RGB, 3 palette, 5 separated
-    uint16_t Compression = 1;    // 1 none, 5 LZW, 32773 PackBits, 8 Deflate
-    uint32_t RowsPerStrip = 0;   // 0: one strip
+    uint16_t Photometric = 1;  // 0 WhiteIsZero, 1 BlackIsZero, 2 RGB, 3 palette, 5 separated
+    uint16_t Compression = 1;  // 1 none, 5 LZW, 32773 PackBits, 8 Deflate
+    uint32_t RowsPerStrip = 0; // 0: one strip
     bool BigEndian = false;
-    uint32_t TileSize = 0;       // 0: strips; else square tiles of this size
-    uint16_t Predictor = 1;      // 1 none, 2 horizontal differences (LZW and Deflate only)
-    bool SeparatePlanes = false; // each sample in planes of its own (8 and 16-bit samples)
-    uint16_t Orientation = 1;    // 1: top row first, left pixel first; 4: bottom row first
+    uint32_t TileSize = 0;          // 0: strips; else square tiles of this size
+    uint16_t Predictor = 1;         // 1 none, 2 horizontal differences (LZW and Deflate only)
+    bool SeparatePlanes = false;    // each sample in planes of its own (8 and 16-bit samples)
+    uint16_t Orientation = 1;       // 1: top row first, left pixel first; 4: bottom row first
     bool AssociatedAlpha = false;   // the extra sample of grey+alpha and RGBA: premultiplied or not
     std::vector<uint16_t> ColorMap; // red, green, blue runs of 2^bits entries each
     TBytes Pixels;                  // rows with samples interleaved; 16-bit samples in this machine's order

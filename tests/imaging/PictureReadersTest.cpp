@@ -231,9 +231,10 @@ TEST(LBMReader, AChunkNameWithAZeroByteStaysWholeInTheMessage)
     PutBE(form, 100, 4); // more than is there
     form.resize(form.size() + 10, 'x');
     TBitmap bitmap;
-    EXPECT_THAT([&] { ReadLBM(form, bitmap, {}, "cut.lbm"); },
-                testing::ThrowsMessage<EKorvelaError>(testing::StrEq(
-                    "cut.lbm: the file ends at byte 30 inside the chunk \"A\\x00\\x1BZ\" (100 bytes needed from byte 20)")));
+    EXPECT_THAT(
+        [&] { ReadLBM(form, bitmap, {}, "cut.lbm"); },
+        testing::ThrowsMessage<EKorvelaError>(testing::StrEq(
+            "cut.lbm: the file ends at byte 30 inside the chunk \"A\\x00\\x1BZ\" (100 bytes needed from byte 20)")));
 }
 
 // Every prefix of a valid file of each format, in a buffer of exactly that size, loads with the
@@ -246,7 +247,7 @@ TEST(PictureReaders, TruncatedFilesFailCleanlyAndHugeSizesAreRefused)
         TBytes whole;
         TReader read;
         int32_t width, height; // as the file declares
-        size_t widthAt; // offset of a 16-bit size field to blow up, little-endian
+        size_t widthAt;        // offset of a 16-bit size field to blow up, little-endian
         bool bigEndian;
     };
     TBytes tga = TGAHeader(2, 2, 2, 24, 0);
@@ -279,15 +280,16 @@ TEST(PictureReaders, TruncatedFilesFailCleanlyAndHugeSizesAreRefused)
         if (c.widthAt == 0)
             continue;
         TBytes huge = c.whole;
-        huge[c.widthAt] = huge[c.widthAt + 1] = 0xFF; // 65535 or more pixels across
+        huge[c.widthAt] = huge[c.widthAt + 1] = 0xFF;     // 65535 or more pixels across
         huge[c.widthAt + 2] = huge[c.widthAt + 3] = 0xFF; // and as many rows (PNG: a 32-bit width)
         TBitmap bitmap;
         try {
             c.read(huge, bitmap, "huge.pic");
             ADD_FAILURE() << "loaded a picture of " << bitmap.Width() << " x " << bitmap.Height();
         } catch (const EKorvelaError& e) {
-            EXPECT_THAT(e.what(), testing::AnyOf(testing::HasSubstr("far more than"), testing::HasSubstr("not a readable"),
-                                                 testing::HasSubstr("more than the 268435456 pixels")));
+            EXPECT_THAT(e.what(),
+                        testing::AnyOf(testing::HasSubstr("far more than"), testing::HasSubstr("not a readable"),
+                                       testing::HasSubstr("more than the 268435456 pixels")));
         }
     }
 }
@@ -298,8 +300,8 @@ TEST(ImageLib, ExtensionsPickTheirDecoder)
         const char* name;
         TPictureFormat format;
     } cases[] = {
-        {"a.JPG", pfmJPEG}, {"a.jpeg", pfmJPEG}, {"a.tif", pfmTIFF}, {"a.TIFF", pfmTIFF}, {"a.gif", pfmGIF},
-        {"a.png", pfmPNG},  {"a.tga", pfmTGA},   {"a.pcx", pfmPCX},  {"a.LBM", pfmLBM},   {"a.bmp", pfmBMP},
+        {"a.JPG", pfmJPEG},  {"a.jpeg", pfmJPEG},     {"a.tif", pfmTIFF},       {"a.TIFF", pfmTIFF}, {"a.gif", pfmGIF},
+        {"a.png", pfmPNG},   {"a.tga", pfmTGA},       {"a.pcx", pfmPCX},        {"a.LBM", pfmLBM},   {"a.bmp", pfmBMP},
         {"map.drg", pfmBMP}, {"noextension", pfmBMP}, {"dir.png/file", pfmBMP},
     };
     for (const auto& c : cases)

@@ -57,14 +57,40 @@ TEST(TIFFReader, LayoutsAndCompressionsGiveTheWrittenColours)
     const Case cases[] = {
         {"1-bit black is zero", 1, 1, 1, {0x50, 0x00, 0xF0}, pf1bit, {clBlack, clWhite, clWhite}},
         {"1-bit white is zero", 1, 1, 0, {0x50, 0x00, 0xF0}, pf1bit, {clWhite, clBlack, clBlack}},
-        {"4-bit grey ramp", 4, 1, 1, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB}, pf4bit,
+        {"4-bit grey ramp",
+         4,
+         1,
+         1,
+         {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB},
+         pf4bit,
          {RGBColor(0, 0, 0), RGBColor(3, 3, 3), RGBColor(9, 9, 9)}},
-        {"8-bit grey", 8, 1, 1, Ramp(12, 20), pf8bit, {RGBColor(0, 0, 0), RGBColor(60, 60, 60), RGBColor(180, 180, 180)}},
-        {"8-bit white is zero", 8, 1, 0, Ramp(12, 20), pf8bit,
+        {"8-bit grey",
+         8,
+         1,
+         1,
+         Ramp(12, 20),
+         pf8bit,
+         {RGBColor(0, 0, 0), RGBColor(60, 60, 60), RGBColor(180, 180, 180)}},
+        {"8-bit white is zero",
+         8,
+         1,
+         0,
+         Ramp(12, 20),
+         pf8bit,
          {RGBColor(255, 255, 255), RGBColor(195, 195, 195), RGBColor(75, 75, 75)}},
-        {"24-bit RGB", 8, 3, 2, Ramp(36, 7), pf24bit,
+        {"24-bit RGB",
+         8,
+         3,
+         2,
+         Ramp(36, 7),
+         pf24bit,
          {RGBColor(0, 7, 14), RGBColor(63, 70, 77), RGBColor(189, 196, 203)}},
-        {"32-bit RGBA", 8, 4, 2, Ramp(48, 5), pf32bit,
+        {"32-bit RGBA",
+         8,
+         4,
+         2,
+         Ramp(48, 5),
+         pf32bit,
          {RGBColor(0, 5, 10), RGBColor(60, 65, 70), RGBColor(180, 185, 190)}},
     };
     for (const Case& c : cases)
@@ -94,9 +120,9 @@ TEST(TIFFReader, PaletteCMYKAndSixteenBitGrey)
     TTIFFFixture palette;
     palette.Photometric = 3;
     palette.ColorMap.assign(3 * 256, 0);
-    palette.ColorMap[7] = 0xAB00;             // red of entry 7
-    palette.ColorMap[256 + 7] = 0x12FF;       // green
-    palette.ColorMap[512 + 7] = 0xCD34;       // blue
+    palette.ColorMap[7] = 0xAB00;       // red of entry 7
+    palette.ColorMap[256 + 7] = 0x12FF; // green
+    palette.ColorMap[512 + 7] = 0xCD34; // blue
     palette.Pixels.assign(12, 7);
     EXPECT_EQ(Read(WriteTIFF(palette)).GetPixel(2, 1), RGBColor(0xAB, 0x12, 0xCD));
 
@@ -140,7 +166,10 @@ TEST(TIFFReader, StripsFillThePictureTopDown)
     }
 }
 
-TBytes HandMade(std::initializer_list<uint8_t> header) { return TBytes(header); }
+TBytes HandMade(std::initializer_list<uint8_t> header)
+{
+    return TBytes(header);
+}
 
 // Sets the value of entry `tag` of a little-endian file's first directory to a LONG.
 void PatchEntry(TBytes& bytes, uint16_t tag, uint32_t value)
@@ -164,9 +193,12 @@ TEST(TIFFReader, HeaderRulesAndMessages)
 {
     // A file without an image directory holds no picture: refused, and the bitmap keeps its own.
     TBitmap kept(2, 2);
-    EXPECT_THAT([&] { ReadTIFF(HandMade({'I', 'I', 42, 0, 0, 0, 0, 0}), kept, {}, "empty.tif"); },
-                ::testing::ThrowsMessage<EKorvelaError>(
-                    ::testing::StrEq("empty.tif: no image: the offset of the first image directory (byte 4) is 0")));
+    EXPECT_THAT(
+        [&] {
+            ReadTIFF(HandMade({'I', 'I', 42, 0, 0, 0, 0, 0}), kept, {}, "empty.tif");
+        },
+        ::testing::ThrowsMessage<EKorvelaError>(
+            ::testing::StrEq("empty.tif: no image: the offset of the first image directory (byte 4) is 0")));
     EXPECT_EQ(kept.Width(), 2);
 
     TTIFFFixture fixture;
@@ -186,8 +218,9 @@ TEST(TIFFReader, HeaderRulesAndMessages)
     TTIFFFixture twelve = fixture;
     twelve.BitsPerSample = 12;
     twelve.Pixels = Ramp(18);
-    EXPECT_THAT(Failure(WriteTIFF(twelve)), ::testing::MatchesRegex("TIFF file: Unsupported Bits/Pixel: 12 \\(1 samples "
-                                                                    "of 12 bits, in the image directory at byte [0-9]+\\)"));
+    EXPECT_THAT(Failure(WriteTIFF(twelve)),
+                ::testing::MatchesRegex("TIFF file: Unsupported Bits/Pixel: 12 \\(1 samples "
+                                        "of 12 bits, in the image directory at byte [0-9]+\\)"));
     TBytes compression7 = WriteTIFF(fixture);
     PatchEntry(compression7, 259, 7);
     try {
@@ -200,7 +233,7 @@ TEST(TIFFReader, HeaderRulesAndMessages)
     TBytes zeroWidth = WriteTIFF(fixture);
     PatchEntry(zeroWidth, 256, 0);
     EXPECT_THAT(Failure(zeroWidth), ::testing::StartsWith("TIFF file: Width or Height is Zero (0 x 3 pixels in the "
-                                                         "image directory at byte "));
+                                                          "image directory at byte "));
 }
 
 // Deflate and tiles are left to libtiff: the user still gets the picture.

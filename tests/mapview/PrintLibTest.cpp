@@ -71,7 +71,8 @@ TEST(PrintLibTest, StripsOfAHundredRowsGoDownThePage)
     TRecordingSurface printer(4800, 6400);
     TBitmap bitmap(200, 250, pf24bit);
     std::vector<int> percents;
-    PrintBitmap(printer, bitmap, [&](int percent) { percents.push_back(percent); }, true, true);
+    PrintBitmap(
+        printer, bitmap, [&](int percent) { percents.push_back(percent); }, true, true);
 
     // 200 x 250 enlarged to 4775 wide: strips of round(100 x 4775 / 200) = 2388 pixels.
     ASSERT_EQ(printer.Copies.size(), 3u);

@@ -169,7 +169,9 @@ TEST(TopoContoursTest, BandsOnThreadsDrawTheSinglePicture)
     grid.SetSize(900, 700);
     for (int32_t r = 0; r < grid.Rows(); ++r)
         for (int32_t c = 0; c < grid.Cols(); ++c)
-            grid.Set(c, r, (c * 7 + r * 13) % 29 == 0 ? Void : 40.0 * std::sin(c * 0.05) * std::cos(r * 0.031) + 0.3 * (c % 7));
+            grid.Set(c, r,
+                     (c * 7 + r * 13) % 29 == 0 ? Void
+                                                : 40.0 * std::sin(c * 0.05) * std::cos(r * 0.031) + 0.3 * (c % 7));
     TColorBar bar;
     bar.SetRange(50, -50);
     const struct {

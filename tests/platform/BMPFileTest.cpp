@@ -20,7 +20,10 @@ using test::TBMPFixture;
 using testing::StrEq;
 using testing::ThrowsMessage;
 
-TBitmap Load(const std::string& data) { return LoadBMPStream(std::span<const char>(data.data(), data.size()), "t.bmp"); }
+TBitmap Load(const std::string& data)
+{
+    return LoadBMPStream(std::span<const char>(data.data(), data.size()), "t.bmp");
+}
 
 std::vector<TColor> Row(const TBitmap& bitmap, int32_t y)
 {
@@ -107,19 +110,32 @@ TEST(BMPFile, ReadsEveryKindOfFile)
 
 TEST(BMPFile, PlainBitFieldLayoutsAreCopiedAsTheyAre)
 {
-    const TBitmap rgb555 = Load(BuildBMP({.Width = 1, .Height = 1, .Bits = 16, .Compression = 3,
-                                          .Masks = {0x7C00, 0x03E0, 0x001F}, .Pixels = std::string("\x1F\x00\0\0", 4)}));
+    const TBitmap rgb555 = Load(BuildBMP({.Width = 1,
+                                          .Height = 1,
+                                          .Bits = 16,
+                                          .Compression = 3,
+                                          .Masks = {0x7C00, 0x03E0, 0x001F},
+                                          .Pixels = std::string("\x1F\x00\0\0", 4)}));
     EXPECT_EQ(rgb555.PixelFormat(), pf15bit);
     EXPECT_EQ(rgb555.GetPixel(0, 0), clBlue);
-    const TBitmap rgb888 = Load(BuildBMP({.HeaderBytes = 56, .Width = 1, .Height = 1, .Bits = 32, .Compression = 3,
-                                          .Masks = {0xFF0000, 0xFF00, 0xFF}, .Pixels = std::string("\1\2\3\4", 4)}));
+    const TBitmap rgb888 = Load(BuildBMP({.HeaderBytes = 56,
+                                          .Width = 1,
+                                          .Height = 1,
+                                          .Bits = 32,
+                                          .Compression = 3,
+                                          .Masks = {0xFF0000, 0xFF00, 0xFF},
+                                          .Pixels = std::string("\1\2\3\4", 4)}));
     EXPECT_EQ(rgb888.PixelFormat(), pf32bit);
     EXPECT_EQ(rgb888.GetValue(0, 0), 0x04030201u);
 }
 
 TEST(BMPFile, BadFilesFailWithOneSentenceNamingTheByte)
 {
-    const std::string good = BuildBMP({.Width = 2, .Height = 2, .Bits = 8, .ColorsUsed = 2, .Palette = {clBlack, clWhite},
+    const std::string good = BuildBMP({.Width = 2,
+                                       .Height = 2,
+                                       .Bits = 8,
+                                       .ColorsUsed = 2,
+                                       .Palette = {clBlack, clWhite},
                                        .Pixels = std::string(8, '\1')});
     auto patched = [&](size_t at, std::string bytes) {
         std::string data = good;
@@ -156,20 +172,25 @@ TEST(BMPFile, BadFilesFailWithOneSentenceNamingTheByte)
          "t.bmp: the pixel data at byte 62 needs 64 bytes, the file has 8 from there"},
         {"huge", patched(18, std::string("\xFF\xFF\xFF\x7F\xFF\xFF\xFF\x7F", 8)),
          "t.bmp: the pixel data at byte 62 needs 4611686016279904256 bytes, the file has 8 from there"},
-        {"run-length without its end", BuildBMP({.Width = 4, .Height = 2, .Bits = 8, .Compression = 1,
-                                                  .Pixels = std::string("\x04\x01\x00\x00", 4)}),
+        {"run-length without its end",
+         BuildBMP({.Width = 4, .Height = 2, .Bits = 8, .Compression = 1, .Pixels = std::string("\x04\x01\x00\x00", 4)}),
          "t.bmp: the run-length data ends at byte 58 before the end-of-bitmap code, at row 1 of 2 from the bottom"},
-        {"run-length code cut off", BuildBMP({.Width = 4, .Height = 2, .Bits = 8, .Compression = 1,
-                                               .Pixels = std::string("\x00\x05\x01\x02", 4)}),
+        {"run-length code cut off",
+         BuildBMP({.Width = 4, .Height = 2, .Bits = 8, .Compression = 1, .Pixels = std::string("\x00\x05\x01\x02", 4)}),
          "t.bmp: the run-length code at byte 54 is cut off by the end of the pixel data"},
         {"run-length bitmap far larger than its codes",
          BuildBMP({.Width = 30000, .Height = 30000, .Bits = 8, .Compression = 1, .Pixels = std::string("\0\1", 2)}),
          "t.bmp: the 2 bytes of run-length data at byte 54 are too few for a bitmap of 30000 by 30000 pixels"},
-        {"top-down run-length", BuildBMP({.Width = 1, .Height = -1, .Bits = 8, .Compression = 1,
-                                           .Pixels = std::string("\0\1", 2)}),
+        {"top-down run-length",
+         BuildBMP({.Width = 1, .Height = -1, .Bits = 8, .Compression = 1, .Pixels = std::string("\0\1", 2)}),
          "t.bmp: the height at byte 22 is negative (rows top-down), which a run-length bitmap cannot be"},
-        {"scattered masks", BuildBMP({.Width = 1, .Height = 1, .Bits = 32, .Compression = 3,
-                                       .Masks = {0xF0F00000, 0xFF00, 0xFF}, .Pixels = std::string(4, '\0')}),
+        {"scattered masks",
+         BuildBMP({.Width = 1,
+                   .Height = 1,
+                   .Bits = 32,
+                   .Compression = 3,
+                   .Masks = {0xF0F00000, 0xFF00, 0xFF},
+                   .Pixels = std::string(4, '\0')}),
          "t.bmp: the colour masks 0xF0F00000, 0x0000FF00 and 0x000000FF are not each one run of bits"},
     };
     for (const Case& c : cases) {

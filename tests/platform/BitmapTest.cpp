@@ -17,9 +17,9 @@ TEST(Bitmap, RowsArePaddedToFourBytes)
         size_t rowBytes;
     };
     const Case cases[] = {
-        {1, pf1bit, 4},  {32, pf1bit, 4},  {33, pf1bit, 8},  {7, pf4bit, 4},  {9, pf4bit, 8}, {5, pf8bit, 8},
-        {2, pf15bit, 4}, {3, pf15bit, 8},  {1, pf24bit, 4},  {3, pf24bit, 12}, {5, pf24bit, 16}, {3, pf32bit, 12},
-        {0, pf24bit, 0},
+        {1, pf1bit, 4},   {32, pf1bit, 4},  {33, pf1bit, 8}, {7, pf4bit, 4},  {9, pf4bit, 8},
+        {5, pf8bit, 8},   {2, pf15bit, 4},  {3, pf15bit, 8}, {1, pf24bit, 4}, {3, pf24bit, 12},
+        {5, pf24bit, 16}, {3, pf32bit, 12}, {0, pf24bit, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " pixels at " << BitsPerPixel(c.format) << " bits");
@@ -40,10 +40,10 @@ TEST(Bitmap, PixelsSitInTheirRowsAsInWindowsBitmaps)
         std::vector<uint8_t> firstBytes; // the row's first bytes afterwards
     };
     const Case cases[] = {
-        {pf1bit, clWhite, {0x40}},             // second bit from the top
-        {pf4bit, 0x0000FF, {0x09}},            // low nibble; index 9 is red in the 16 colours
-        {pf8bit, clWhite, {0x00, 215}},        // the cube's white
-        {pf15bit, clRed, {0, 0, 0x00, 0x7C}},  // 0RRRRRGG GGGBBBBB, little-endian
+        {pf1bit, clWhite, {0x40}},                        // second bit from the top
+        {pf4bit, 0x0000FF, {0x09}},                       // low nibble; index 9 is red in the 16 colours
+        {pf8bit, clWhite, {0x00, 215}},                   // the cube's white
+        {pf15bit, clRed, {0, 0, 0x00, 0x7C}},             // 0RRRRRGG GGGBBBBB, little-endian
         {pf24bit, 0x123456, {0, 0, 0, 0x12, 0x34, 0x56}}, // blue, green, red
         {pf32bit, 0x123456, {0, 0, 0, 0, 0x12, 0x34, 0x56, 0}},
     };
@@ -122,8 +122,8 @@ TEST(Bitmap, SetPixelFormatConvertsThroughColours)
 
 TEST(Bitmap, RefusesImpossibleSizesAndKeepsItsState)
 {
-    EXPECT_THAT([] { TBitmap(-1, 4); }, testing::ThrowsMessage<EKorvelaError>(
-                                            testing::StrEq("A bitmap cannot be -1 by 4 pixels")));
+    EXPECT_THAT([] { TBitmap(-1, 4); },
+                testing::ThrowsMessage<EKorvelaError>(testing::StrEq("A bitmap cannot be -1 by 4 pixels")));
     TBitmap bitmap(2, 2);
     EXPECT_THAT([&] { bitmap.SetSize(2000000000, 2000000000); },
                 testing::ThrowsMessage<EKorvelaError>(testing::HasSubstr("MiB available")));

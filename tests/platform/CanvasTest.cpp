@@ -267,8 +267,8 @@ TEST(Canvas, EllipseOfTenByTenIsTheRoundShape)
     TCanvas canvas(bitmap);
     canvas.Brush.Color = clRed;
     canvas.Ellipse({0, 0, 10, 10});
-    EXPECT_EQ(Art(bitmap), (TArt{"...####...", "..#oooo#..", ".#oooooo#.", "#oooooooo#", "#oooooooo#",
-                                 "#oooooooo#", "#oooooooo#", ".#oooooo#.", "..#oooo#..", "...####..."}));
+    EXPECT_EQ(Art(bitmap), (TArt{"...####...", "..#oooo#..", ".#oooooo#.", "#oooooooo#", "#oooooooo#", "#oooooooo#",
+                                 "#oooooooo#", ".#oooooo#.", "..#oooo#..", "...####..."}));
 }
 
 TEST(Canvas, EllipsesAreSymmetricTouchTheirBoxAndCloseTheirOutline)

@@ -17,10 +17,10 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using test::ReadFileText;
 using test::TTempDir;
 using test::WriteFileText;
+using ::testing::HasSubstr;
 
 // Sets the process's umask for one test and puts the old one back.
 class TUmask {
@@ -254,8 +254,9 @@ TEST(ReadWholeFile, RefusesWhatItsSizeCannotVouchForAndSaysWhy)
         {"a table of size 0", "/proc/self/status", UINT64_MAX, "Cannot open file /proc/self/status: it is one of"},
         {"a kernel setting", "/sys/kernel/mm/transparent_hugepage/enabled", UINT64_MAX, ": it is one of the system's"},
         {"more than the reader uses", dir / "eight.png", 7,
-         "Cannot open file " + (dir / "eight.png").string() + ": its 8 bytes are more than the 7 bytes this reader "
-                                                              "can use"},
+         "Cannot open file " + (dir / "eight.png").string() +
+             ": its 8 bytes are more than the 7 bytes this reader "
+             "can use"},
         {"missing", dir / "missing.png", UINT64_MAX,
          "Cannot open file " + (dir / "missing.png").string() + ": No such file or directory"},
         {"below a file", dir / "eight.png" / "x.png", UINT64_MAX,

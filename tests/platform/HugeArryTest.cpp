@@ -19,8 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::UnorderedElementsAreArray;
 
-template <typename TArray>
-auto Values(const TArray& array)
+template <typename TArray> auto Values(const TArray& array)
 {
     std::vector<decltype(array.Get(0))> values;
     for (int32_t i = 0; i < array.Count(); ++i)

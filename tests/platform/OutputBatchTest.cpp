@@ -86,7 +86,8 @@ TEST(CheckWritablePlace, RefusesWhatNoSaveCouldWrite)
         fs::path Name;
         std::string Message;
     } cases[] = {
-        {dir / "none" / "a.png", "Cannot write file " + root + "/none/a.png: the folder " + root + "/none does not exist"},
+        {dir / "none" / "a.png",
+         "Cannot write file " + root + "/none/a.png: the folder " + root + "/none does not exist"},
         {dir / "file" / "a.png", "Cannot write file " + root + "/file/a.png: " + root + "/file is not a folder"},
         {dir / "folder.png", "Cannot write file " + root + "/folder.png: it is a folder, not a regular file"},
         {dir / "pipe.png", "Cannot write file " + root + "/pipe.png: it is a pipe, not a regular file"},

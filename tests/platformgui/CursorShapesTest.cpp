@@ -12,9 +12,9 @@ namespace {
 TEST(CursorShapes, EachCursorHasItsQtShape)
 {
     const std::pair<TCursor, Qt::CursorShape> cases[] = {
-        {crDefault, Qt::ArrowCursor},      {crCross, Qt::CrossCursor},     {crSizeNWSE, Qt::SizeFDiagCursor},
-        {crSizeNESW, Qt::SizeBDiagCursor}, {crSizeWE, Qt::SizeHorCursor},  {crSizeNS, Qt::SizeVerCursor},
-        {crSizeAll, Qt::SizeAllCursor},    {crVSplit, Qt::SplitVCursor},   {crHourGlass, Qt::WaitCursor},
+        {crDefault, Qt::ArrowCursor},      {crCross, Qt::CrossCursor},    {crSizeNWSE, Qt::SizeFDiagCursor},
+        {crSizeNESW, Qt::SizeBDiagCursor}, {crSizeWE, Qt::SizeHorCursor}, {crSizeNS, Qt::SizeVerCursor},
+        {crSizeAll, Qt::SizeAllCursor},    {crVSplit, Qt::SplitVCursor},  {crHourGlass, Qt::WaitCursor},
     };
     for (const auto& [cursor, shape] : cases)
         EXPECT_EQ(CursorShape(cursor), shape) << cursor;

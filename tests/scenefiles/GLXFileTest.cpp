@@ -224,14 +224,30 @@ Mesh { 3; 1;2;3;, 0;0;0;, 1;0;0;; 1; 3;0,1,2;; }
 // quick path for plain decimals must round exactly as the general one does.
 TEST(GLXFileReader, NumbersReadToTheBitAsFromCharsReadsThem)
 {
-    std::vector<std::string> spellings = {"0.5", "-0.25", "1.", "+2.25", "1e3", "-1.5E-2", "7", "007.125",
-                                          "123456789012345678901.5", "0.12345678901234567890123",
-                                          "9007199254740993.0", "9007199254740993", "18014398509481985.5",
-                                          " 7.25 ", "3.5 // a note\n", "0.1", "-21450.794508", "4.35",
-                                          "1234567.8901234567", "99999999999999999999"};
+    std::vector<std::string> spellings = {"0.5",
+                                          "-0.25",
+                                          "1.",
+                                          "+2.25",
+                                          "1e3",
+                                          "-1.5E-2",
+                                          "7",
+                                          "007.125",
+                                          "123456789012345678901.5",
+                                          "0.12345678901234567890123",
+                                          "9007199254740993.0",
+                                          "9007199254740993",
+                                          "18014398509481985.5",
+                                          " 7.25 ",
+                                          "3.5 // a note\n",
+                                          "0.1",
+                                          "-21450.794508",
+                                          "4.35",
+                                          "1234567.8901234567",
+                                          "99999999999999999999"};
     std::mt19937_64 random(22);
     for (int i = 0; i < 3000; ++i) {
-        std::string number = (random() % 2 ? "-" : "") + std::to_string(random() % 100000000000000000ull >> (random() % 60));
+        std::string number =
+            (random() % 2 ? "-" : "") + std::to_string(random() % 100000000000000000ull >> (random() % 60));
         if (const int decimals = int(random() % 24); decimals > 0) {
             std::string fraction;
             for (int d = 0; d < decimals; ++d)
@@ -284,8 +300,10 @@ TEST(GLXFileReader, LongListsReadAsOneReaderWouldWhateverTheSecondHalfHolds)
         {"a sign", "+70001.25", ""},
         {"an exponent", "7.000125e4", ""},
         {"blanks", " \t70001.25 ", ""},
-        {"not a number", "7x", "line " + std::to_string(Odd + 4) + ": Expected a number in the number in the X file text, found \"7x\"."},
-        {"not finite", "nan", "line " + std::to_string(Odd + 4) + ": Expected a finite number in the X file, found \"nan\""},
+        {"not a number", "7x",
+         "line " + std::to_string(Odd + 4) + ": Expected a number in the number in the X file text, found \"7x\"."},
+        {"not finite", "nan",
+         "line " + std::to_string(Odd + 4) + ": Expected a finite number in the X file, found \"nan\""},
     };
     for (const TOddity& oddity : oddities) {
         SCOPED_TRACE(oddity.Name);
@@ -470,7 +488,8 @@ TEST(GLXFileReader, FailuresSayWhatIsWrong)
          "line 2: Face 0 of mesh M uses material 1, but the list has 1"},
         {"vertex count beyond the file", XText("Mesh { 2000000000; 0;0;0;; }"),
          "line 2: The file claims 2000000000 vertices, more than it can hold"},
-        {"face count beyond the file", Quads("99999; 3;0,1,2;;"), "line 2: The file claims 99999 faces, more than it can hold"},
+        {"face count beyond the file", Quads("99999; 3;0,1,2;;"),
+         "line 2: The file claims 99999 faces, more than it can hold"},
         {"corner count beyond the file", Quads("1; 99999;0,1,2;;"),
          "line 2: The file claims 99999 face corners, more than it can hold"},
         {"negative count", Quads("-1;"), "line 2: The file claims -1 faces, more than it can hold"},

@@ -400,7 +400,8 @@ TEST(GLXMLScene, FailuresNameWhatWasExpected)
              1, "<GLMesh><GLRenderer><Texture><Width><Integer>2</Integer></Width><Height><Integer>1</Integer>"
                 "</Height><Image><ByteArray Count=\"4\">1,2,3,4</ByteArray></Image></Texture></GLRenderer></GLMesh>"),
          "The texture holds 4 bytes, but 2 x 1 RGBA pixels take 8", 1},
-        {"frames nested too deep", [] {
+        {"frames nested too deep",
+         [] {
              std::string frames;
              for (int i = 0; i < 250; ++i)
                  frames += "<GLFrameList Count=\"1\"><GLFrame>";

@@ -2,8 +2,8 @@
 // address space and time are limited, so that a file that takes gigabytes or minutes fails the
 // case instead of the machine. The ceilings are generous (64 MB plus a multiple of the file, ten
 // seconds for what once took minutes); they catch orders of magnitude, not speed.
-#include "platform/Bitmap.h"
 #include "platform/BMPFile.h"
+#include "platform/Bitmap.h"
 #include "platform/KVError.h"
 #include "scenefiles/SceneSummary.h"
 #include "scenefiles/SceneTexturePath.h"
@@ -73,15 +73,14 @@ TEST(HostileScenes, CostAndMessagesAreBoundedByTheFile)
         {"a megabyte of empty line objects", "lines.txml",
          Scene("<GLLineList Count=\"100000\">" + Repeat("<GLLines/>", 100000) + "</GLLineList>\n"), 1,
          "lines.txml: line 3: The scene file describes more objects", 8, 10},
-        {"100,000 triangles on one point", "point.x", OnePointMesh(100000), 0, "1 objects, 100000 triangles", 64,
-         10},
+        {"100,000 triangles on one point", "point.x", OnePointMesh(100000), 0, "1 objects, 100000 triangles", 64, 10},
         {"one face of 100,000 corners", "ring.x", HugePolygon(100000), 0, "1 objects, 99998 triangles", 64, 10},
         {"a texture in the scene's folder", "textured.x", TexturedQuad("rock.bmp"), 0, "textured", 8, 10},
         {"a texture through /proc", "proc.x", TexturedQuad("/proc/self/pagemap"), 0,
          "proc.x: the mesh is drawn without its texture: The texture \"/proc/self/pagemap\" is an absolute path", 8,
          10},
-        {"a texture above the folder", "up.x", TexturedQuad("../outside.bmp"), 0,
-         "leads out of the scene's folder", 8, 10},
+        {"a texture above the folder", "up.x", TexturedQuad("../outside.bmp"), 0, "leads out of the scene's folder", 8,
+         10},
         {"a Windows path", "drive.x", TexturedQuad("C:\\\\textures\\\\rock.bmp"), 0, "is an absolute path", 8, 10},
         {"a link out of the folder", "link.x", TexturedQuad("link.bmp"), 0, "out of the scene's folder through a link",
          8, 10},
@@ -96,8 +95,7 @@ TEST(HostileScenes, CostAndMessagesAreBoundedByTheFile)
          "xof 0302txt 0032\nFrame F {\n FrameTransformMatrix { 1e300,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n"
          " Mesh M { 3; 1e300;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n}\n",
          1, "overflow.x: line 4: A vertex leaves the range of numbers", 8, 10},
-        {"an infinite material", "material.x",
-         "xof 0302txt 0032\nMaterial Red { 1;0;0;1;; inf; 0;0;0;; 0;0;0;; }\n", 1,
+        {"an infinite material", "material.x", "xof 0302txt 0032\nMaterial Red { 1;0;0;1;; inf; 0;0;0;; 0;0;0;; }\n", 1,
          "material.x: line 2: Expected a finite number in the X file, found \"inf\"", 8, 10},
         {"an infinite vertex in a scene", "inf.txml",
          Scene("<GLMeshList Count=\"1\">\n<GLMesh>\n<Vertices><Vector3DArray Count=\"1\">0,INF,0</Vector3DArray>"
@@ -109,8 +107,8 @@ TEST(HostileScenes, CostAndMessagesAreBoundedByTheFile)
         {"a damaged scene", "damaged.txml", "<OpenGLXML>\n<GLFrame>\n</OpenGLXML>\n", 1,
          "damaged.txml: line 3: The scene file is not valid XML: Start-end tags mismatch at byte 24", 8, 10},
         {"not an X file", "text.x", "hello", 1, "text.x: Not an X file", 8, 10},
-        {"an X file without its brace", "brace.x", "xof 0302txt 0032\n\nMesh M", 1, "brace.x: line 3: Syntax Error",
-         8, 10},
+        {"an X file without its brace", "brace.x", "xof 0302txt 0032\n\nMesh M", 1, "brace.x: line 3: Syntax Error", 8,
+         10},
         {"a binary X file cut short", "cut.x", std::string("xof 0302bin 0032\x01\x00\x04\x00\x00\x00Fra", 25), 1,
          "cut.x: byte 16: The binary X file ends inside a token", 8, 10},
     };

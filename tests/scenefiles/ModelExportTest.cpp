@@ -98,7 +98,8 @@ TEST(ModelExport, GLBContainerHoldsWhatItsJSONDescribes)
     EXPECT_EQ(Numbers(json, "byteLength").back(), binLength);
 
     // Every accessor fills its view: floats, bytes or 16-bit indices by their type's components.
-    const std::vector<std::smatch> views = test::AllMatches(json, R"(\{"buffer":0,"byteOffset":(\d+),"byteLength":(\d+))");
+    const std::vector<std::smatch> views =
+        test::AllMatches(json, R"(\{"buffer":0,"byteOffset":(\d+),"byteLength":(\d+))");
     const std::vector<std::smatch> accessors = test::AllMatches(
         json, R"re(\{"bufferView":(\d+),"componentType":(\d+),(?:"normalized":true,)?"count":(\d+),"type":"(\w+)")re");
     ASSERT_FALSE(accessors.empty());
@@ -177,11 +178,14 @@ TEST(ModelExport, GLBEmbedsTheDrapedPictureWithItsCoordinates)
     ASSERT_EQ(materials.size(), 2u);
     EXPECT_EQ(materials[0][1], "0");
     EXPECT_EQ(materials[1][1], "1");
-    EXPECT_NE(json.find(R"("materials":[{"name":"Terrain Mesh","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"baseColorTexture":{"index":0})"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(
+            R"("materials":[{"name":"Terrain Mesh","pbrMetallicRoughness":{"baseColorFactor":[1,1,1,1],"baseColorTexture":{"index":0})"),
+        std::string::npos)
         << json;
     EXPECT_NE(json.find(R"("textures":[{"sampler":0,"source":0}])"), std::string::npos) << json;
-    const std::vector<std::smatch> images = Matches(json, R"("images":\[\{"bufferView":(\d+),"mimeType":"image/png"\}\])");
+    const std::vector<std::smatch> images =
+        Matches(json, R"("images":\[\{"bufferView":(\d+),"mimeType":"image/png"\}\])");
     ASSERT_EQ(images.size(), 1u) << json;
     const auto [at, length] = views.at(std::stoul(images[0][1]));
     TBitmap decoded;
@@ -276,8 +280,8 @@ TEST(ModelExport, OBJNamesItsMaterialsAndCountsFromOne)
     const std::string obj = OBJModelText(base, "model.mtl");
     EXPECT_NE(obj.find("mtllib model.mtl\no Terrain_Mesh\nusemtl Terrain_Mesh\nv "), std::string::npos);
     EXPECT_NE(obj.find("\nf 1//1 2//2 3//3\n"), std::string::npos);
-    const std::string last =
-        std::to_string(ModelMesh(*base.Meshes().Mesh(0)).VertexCount() + ModelMesh(*base.Meshes().Mesh(2)).VertexCount());
+    const std::string last = std::to_string(ModelMesh(*base.Meshes().Mesh(0)).VertexCount() +
+                                            ModelMesh(*base.Meshes().Mesh(2)).VertexCount());
     EXPECT_NE(obj.find(" " + last + "//" + last + "\n"), std::string::npos);
     const std::string mtl = MTLText(base);
     // The torus's colours differ, so its vertices carry them under a white material.

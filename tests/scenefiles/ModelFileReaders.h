@@ -67,7 +67,8 @@ inline std::vector<TReadMesh> ReadGLBMeshes(const std::string& data)
     };
     std::vector<TAccessor> accessors;
     for (const std::smatch& m : AllMatches(
-             json, R"re(\{"bufferView":(\d+),"componentType":(\d+),(?:"normalized":true,)?"count":(\d+),"type":"(\w+)")re"))
+             json,
+             R"re(\{"bufferView":(\d+),"componentType":(\d+),(?:"normalized":true,)?"count":(\d+),"type":"(\w+)")re"))
         accessors.push_back({std::stoul(m[1]), std::stoul(m[2]), std::stoul(m[3]), m[4]});
     const auto floats = [&](size_t accessor, int components) {
         const TAccessor& a = accessors.at(accessor);

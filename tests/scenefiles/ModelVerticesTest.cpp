@@ -280,7 +280,7 @@ TEST(ModelVertices, GLBIndicesAreShortWhileTheyFit)
         mesh.AddTriangles(corners, 0x808080);
         const std::string data = GLBModelData(frame);
         EXPECT_NE(test::GLBJSON(data).find("\"componentType\":" + std::to_string(componentType) +
-                                            ",\"count\":" + std::to_string(vertices) + ",\"type\":\"SCALAR\""),
+                                           ",\"count\":" + std::to_string(vertices) + ",\"type\":\"SCALAR\""),
                   std::string::npos);
         const std::vector<test::TReadMesh> read = test::ReadGLBMeshes(data);
         ASSERT_EQ(read.size(), 1u);

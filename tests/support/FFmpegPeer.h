@@ -11,8 +11,8 @@ namespace kv::test {
 
 // The first video stream as ffprobe reports it, frames counted by decoding them.
 struct TProbedMovie {
-    std::string Codec;     // "msvideo1", "h264"
-    std::string CodecTag;  // "MSVC", "avc1"
+    std::string Codec;    // "msvideo1", "h264"
+    std::string CodecTag; // "MSVC", "avc1"
     int32_t Width = 0;
     int32_t Height = 0;
     std::string FrameRate; // "18/1"

@@ -123,8 +123,8 @@ void WriteRaster(const std::filesystem::path& fileName, const TRasterFixture& fi
         GDALSetRasterOffset(band, fixture.Offset);
     if (!fixture.Unit.empty())
         GDALSetRasterUnitType(band, fixture.Unit.c_str());
-    if (GDALRasterIO(band, GF_Write, 0, 0, fixture.Cols, fixture.Rows, const_cast<double*>(fixture.Values.data()), fixture.Cols,
-                     fixture.Rows, GDT_Float64, 0, 0) != CE_None)
+    if (GDALRasterIO(band, GF_Write, 0, 0, fixture.Cols, fixture.Rows, const_cast<double*>(fixture.Values.data()),
+                     fixture.Cols, fixture.Rows, GDT_Float64, 0, 0) != CE_None)
         throw std::runtime_error("cannot write the cells of " + fileName.string());
     if (!canCreate) {
         GDALDatasetH copy =

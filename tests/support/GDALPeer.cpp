@@ -43,15 +43,13 @@ std::string GDALMissingReason()
            "read our files back";
 }
 
-TPeerGrid ReadWithGDAL(const std::filesystem::path& fileName, const std::filesystem::path& scratch,
-                       bool arcSeconds)
+TPeerGrid ReadWithGDAL(const std::filesystem::path& fileName, const std::filesystem::path& scratch, bool arcSeconds)
 {
     const std::filesystem::path xyz = scratch / "peer.xyz";
     const std::filesystem::path errors = scratch / "peer-errors.txt";
     if (!RunsCleanly("gdal_translate -q -of XYZ " + ShellQuoted(fileName.string()) + " " + ShellQuoted(xyz.string()) +
                      " 2>" + ShellQuoted(errors.string())))
-        throw std::runtime_error("GDAL does not read " + fileName.filename().string() + ": " +
-                                 ReadFileText(errors));
+        throw std::runtime_error("GDAL does not read " + fileName.filename().string() + ": " + ReadFileText(errors));
 
     // One line "x y z" per cell, the northern row first, each row from west to east.
     const std::string text = ReadFileText(xyz);
@@ -93,8 +91,7 @@ std::vector<std::string> PeerDifferences(const TDEMArray& ours, const TPeerGrid&
     const TDEMInfo& info = ours.Info;
     if (peer.Cols != ours.Cols() || peer.Rows < ours.Rows()) {
         differences.push_back("the peer reads " + std::to_string(peer.Cols) + " x " + std::to_string(peer.Rows) +
-                              " cells, we read " + std::to_string(ours.Cols()) + " x " +
-                              std::to_string(ours.Rows()));
+                              " cells, we read " + std::to_string(ours.Cols()) + " x " + std::to_string(ours.Rows()));
         return differences;
     }
     const double xOffset = (peer.WestX - info.Corners[cnSW].East) / info.Resolution[0];

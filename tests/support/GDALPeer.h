@@ -32,8 +32,7 @@ std::string GDALMissingReason();
 // Reads `fileName` with `gdal_translate -of XYZ`, working in `scratch`. `arcSeconds`: the
 // file is geographic, so GDAL's degrees are turned back into arc-seconds. Throws
 // std::runtime_error with GDAL's message when it refuses the file.
-TPeerGrid ReadWithGDAL(const std::filesystem::path& fileName, const std::filesystem::path& scratch,
-                       bool arcSeconds);
+TPeerGrid ReadWithGDAL(const std::filesystem::path& fileName, const std::filesystem::path& scratch, bool arcSeconds);
 
 // Compares every cell of `ours` with the peer's cell at the same place. The grids are
 // aligned at their south-west cells, whose positions (ours from our header: the south-west

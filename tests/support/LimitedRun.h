@@ -29,7 +29,7 @@ struct TLimitedRun {
     bool Interrupted = false; // the interrupt's signal was sent
     std::string Out;
     std::string Err;
-    double Seconds = 0;    // wall-clock time of the run
+    double Seconds = 0; // wall-clock time of the run
     long PeakResidentMB = 0;
 };
 

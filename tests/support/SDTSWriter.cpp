@@ -43,7 +43,8 @@ std::string Assemble(const TRecordParts& parts, bool ddr, char leaderId)
         maxLength = std::max<int64_t>(maxLength, static_cast<int64_t>(content.size()));
         areaSize += static_cast<int64_t>(content.size());
     }
-    const int64_t lastPos = areaSize - (parts.Fields.empty() ? 0 : static_cast<int64_t>(parts.Fields.back().second.size()));
+    const int64_t lastPos =
+        areaSize - (parts.Fields.empty() ? 0 : static_cast<int64_t>(parts.Fields.back().second.size()));
     const int sizeLength = DigitCount(maxLength);
     const int sizePos = DigitCount(lastPos);
     const int64_t base = 24 + static_cast<int64_t>(parts.Fields.size()) * (sizeLength + sizePos + 4) + 1;
@@ -189,9 +190,9 @@ std::map<std::string, std::string> BuildSDTSTransfer(const TSDTSTransfer& t)
         const std::string address = t.BinaryAddress
                                         ? BigEndian(t.AddressX, 4) + BigEndian(t.AddressY, 4) + FT
                                         : TextUnits({std::to_string(t.AddressX), std::to_string(t.AddressY)});
-        rsdf.Records.push_back({{"RSDF", TextUnits({"RSDF", "1", t.ObjectRep, std::to_string(t.Rows),
-                                                     std::to_string(t.Cols)})},
-                                {"SADR", address}});
+        rsdf.Records.push_back(
+            {{"RSDF", TextUnits({"RSDF", "1", t.ObjectRep, std::to_string(t.Rows), std::to_string(t.Cols)})},
+             {"SADR", address}});
         modules["RSDF"] = BuildModule(rsdf);
     }
     {
@@ -220,9 +221,8 @@ std::map<std::string, std::string> BuildSDTSTransfer(const TSDTSTransfer& t)
             }
             values += FT;
             const std::string id = std::to_string(r + 1);
-            const std::string cell = t.RepeatMode
-                                         ? "CEL0" + Padded(id, 6) + Padded(id, 6) + Padded("1", 6) + FT
-                                         : TextUnits({"CEL0", id, id, "1"});
+            const std::string cell = t.RepeatMode ? "CEL0" + Padded(id, 6) + Padded(id, 6) + Padded("1", 6) + FT
+                                                  : TextUnits({"CEL0", id, id, "1"});
             cel.Records.push_back({{"CELL", cell}, {"CVLS", values}});
         }
         modules["CEL0"] = BuildModule(cel);

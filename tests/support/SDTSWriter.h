@@ -29,8 +29,8 @@ using TSDTSRecord = std::vector<TSDTSRecordField>;
 
 struct TSDTSModule {
     std::string FileName = "TESTMODL.DDF"; // named by the 0000 field
-    std::vector<TSDTSField> Fields;         // the user fields; 0000 and 0001 are added in front
-    std::vector<TSDTSRecord> Records;       // each gets a 0001 record number field in front
+    std::vector<TSDTSField> Fields;        // the user fields; 0000 and 0001 are added in front
+    std::vector<TSDTSRecord> Records;      // each gets a 0001 record number field in front
     // The first record's leader says "R" and the records after it are written as field areas only.
     bool RepeatFirst = false;
 };

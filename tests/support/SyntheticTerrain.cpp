@@ -16,7 +16,10 @@ double Lattice(int64_t x, int64_t y, uint32_t seed)
     return double(h >> 11) * 0x1p-53; // 0 .. 1
 }
 
-double Smooth(double t) { return t * t * (3 - 2 * t); }
+double Smooth(double t)
+{
+    return t * t * (3 - 2 * t);
+}
 
 double Noise(double x, double y, uint32_t seed)
 {

@@ -31,8 +31,7 @@ struct TGrid {
     float& At(int32_t x, int32_t y) { return Cells[size_t(y) * size_t(Width) + size_t(x)]; }
 };
 
-template <class F>
-TGrid GridOf(int32_t width, int32_t height, F&& height_at)
+template <class F> TGrid GridOf(int32_t width, int32_t height, F&& height_at)
 {
     TGrid grid{width, height, std::vector<float>(size_t(width) * size_t(height))};
     for (int32_t y = 0; y < height; ++y)
@@ -100,8 +99,8 @@ int64_t CheckSurface(const TAdaptiveMesh& mesh, const TGrid& grid, bool voids = 
             continue;
         const TGridVertex& a = mesh.Vertices[from];
         const TGridVertex& b = mesh.Vertices[to];
-        const bool border = (a.X == b.X && (a.X == 0 || a.X == grid.Width - 1)) ||
-                            (a.Y == b.Y && (a.Y == 0 || a.Y == grid.Height - 1));
+        const bool border =
+            (a.X == b.X && (a.X == 0 || a.X == grid.Width - 1)) || (a.Y == b.Y && (a.Y == 0 || a.Y == grid.Height - 1));
         EXPECT_TRUE(border) << "open edge (" << a.X << "," << a.Y << ")-(" << b.X << "," << b.Y << ") inside the grid";
     }
     return area;
@@ -117,9 +116,11 @@ TEST(AdaptiveMeshTest, APlaneNeedsTwoTriangles)
     const TCase cases[] = {
         {"level, no limits", GridOf(50, 30, [](int, int) { return 120.0; }), {}},
         {"tilted, exact", GridOf(50, 30, [](int x, int y) { return 2.0 * x - 3.0 * y + 100; }), {}},
-        {"tilted, at most 1000 triangles", GridOf(41, 77, [](int x, int y) { return 0.25 * x + 0.5 * y; }),
+        {"tilted, at most 1000 triangles",
+         GridOf(41, 77, [](int x, int y) { return 0.25 * x + 0.5 * y; }),
          {0.0, 1000, 1}},
-        {"fractional slope, 1 mm", GridOf(64, 64, [](int x, int y) { return 1000.1 + 0.37 * x + 0.11 * y; }),
+        {"fractional slope, 1 mm",
+         GridOf(64, 64, [](int x, int y) { return 1000.1 + 0.37 * x + 0.11 * y; }),
          {0.001, 0, 1}},
     };
     for (const TCase& c : cases) {
@@ -253,7 +254,8 @@ TEST(AdaptiveMeshTest, StripsShareTheWorkNotTheWidth)
                     mesh.Vertices[mesh.Triangles[3 * t + 2]].X <
                 3 * seam;
     const int64_t east = int64_t(mesh.TriangleCount()) - west;
-    EXPECT_LT(std::max(west, east), std::min(west, east) * 3 / 2) << west << " triangles west of the seam, " << east << " east";
+    EXPECT_LT(std::max(west, east), std::min(west, east) * 3 / 2)
+        << west << " triangles west of the seam, " << east << " east";
 }
 
 // Voids: no triangle covers one, every sample the mesh covers keeps the limit, and a sample
@@ -357,8 +359,9 @@ TEST(AdaptiveMeshTest, GridsWithoutAreaGiveNoTriangles)
         int32_t Width, Height;
         size_t Triangles;
     };
-    for (const TCase& c : {TCase{"1 x 50", 1, 50, 0}, TCase{"50 x 1", 50, 1, 0}, TCase{"1 x 1", 1, 1, 0}, TCase{"0 x 0", 0, 0, 0},
-                           TCase{"2 x 2", 2, 2, 2}, TCase{"2 x 50", 2, 50, 0}, TCase{"50 x 2", 50, 2, 0}}) {
+    for (const TCase& c :
+         {TCase{"1 x 50", 1, 50, 0}, TCase{"50 x 1", 50, 1, 0}, TCase{"1 x 1", 1, 1, 0}, TCase{"0 x 0", 0, 0, 0},
+          TCase{"2 x 2", 2, 2, 2}, TCase{"2 x 50", 2, 50, 0}, TCase{"50 x 2", 50, 2, 0}}) {
         SCOPED_TRACE(c.Name);
         const TGrid grid = GridOf(c.Width, c.Height, [](int x, int y) { return std::sin(x * 0.7) * 40 + y; });
         const TAdaptiveMesh mesh = BuildAdaptiveMesh(grid.View(), {0.0, 0, 2});
@@ -390,8 +393,10 @@ TEST(AdaptiveMeshTest, RefusesWhatItCannotMesh)
 TEST(MeshErrorTest, MatchesABruteForceMeasure)
 {
     const TGrid grid = GridOf(9, 7, [](int x, int y) { return 0.5 * x * x - 3.0 * y + x * y * 0.25; });
-    const std::vector<TGridVertex> vertices = {{0, 0, grid.View().At(0, 0)}, {8, 0, grid.View().At(8, 0)},
-                                               {8, 6, grid.View().At(8, 6)}, {0, 6, grid.View().At(0, 6)},
+    const std::vector<TGridVertex> vertices = {{0, 0, grid.View().At(0, 0)},
+                                               {8, 0, grid.View().At(8, 0)},
+                                               {8, 6, grid.View().At(8, 6)},
+                                               {0, 6, grid.View().At(0, 6)},
                                                {3, 2, grid.View().At(3, 2)}};
     const std::vector<uint32_t> triangles = {0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0};
     double worst = 0, squares = 0;

@@ -59,7 +59,8 @@ TSolidFacts Examine(const TPrintSolid& solid)
         // Signed volume of the tetrahedron with the origin.
         facts.Volume += (double(c[0]) * (double(c[4]) * c[8] - double(c[5]) * c[7]) -
                          double(c[1]) * (double(c[3]) * c[8] - double(c[5]) * c[6]) +
-                         double(c[2]) * (double(c[3]) * c[7] - double(c[4]) * c[6])) / 6;
+                         double(c[2]) * (double(c[3]) * c[7] - double(c[4]) * c[6])) /
+                        6;
         facts.Lowest = std::min({facts.Lowest, c[2], c[5], c[8]});
     }
     for (const auto& [edge, uses] : edges) {
@@ -97,7 +98,8 @@ TEST(AdaptiveSolidTest, AdmeshFindsNothingToRepair)
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("kv-adaptive-" + std::to_string(getpid()) + ".stl");
     const TGrid grid = Holed();
-    WriteSTLFile(file, BuildAdaptivePrintSolid(BuildAdaptiveMesh(grid.View(), {1.0, 0, 1}), grid.Height, 30.0, 30.0, {}));
+    WriteSTLFile(file,
+                 BuildAdaptivePrintSolid(BuildAdaptiveMesh(grid.View(), {1.0, 0, 1}), grid.Height, 30.0, 30.0, {}));
     std::string output;
     FILE* pipe = popen(("admesh '" + file.string() + "' 2>&1").c_str(), "r");
     ASSERT_NE(pipe, nullptr);

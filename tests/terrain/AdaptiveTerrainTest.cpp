@@ -2,11 +2,11 @@
 // base that closes it (also around void holes), and vertex normals the viewer folds back into the
 // mesh's shared vertices.
 
+#include "terrain/AdaptiveTerrain.h"
 #include "TerrainFixtures.h"
 #include "platform/KVError.h"
 #include "support/SyntheticTerrain.h"
 #include "terrain/AdaptiveSolid.h"
-#include "terrain/AdaptiveTerrain.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ std::unique_ptr<TTopoGrid> Hills(int32_t cols, int32_t rows, bool holed, double 
     for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < cols; ++c) {
             const bool hole = holed && ((c - 30) * (c - 30) + (r - 20) * (r - 20) < 40 || c < (r * 3) % 4);
-            grid[size_t(r)][size_t(c)] = hole ? TopoVoidValue : std::round(heights[size_t(r) * size_t(cols) + size_t(c)]);
+            grid[size_t(r)][size_t(c)] =
+                hole ? TopoVoidValue : std::round(heights[size_t(r) * size_t(cols) + size_t(c)]);
         }
     return test::GridOf(grid);
 }
@@ -43,7 +44,8 @@ void Convert(const TTerrainSource& source, const TTerrainSettings& settings, dou
 {
     out.Raster = ElevationRasterFromTopo(source);
     out.Mesh = BuildAdaptiveMesh(out.Raster.View(), {maxError, 0, 1});
-    const TAdaptiveTerrainSource adaptive{out.Raster.View(), source.EastSpacing, source.NorthSpacing, source.UnitFactor};
+    const TAdaptiveTerrainSource adaptive{out.Raster.View(), source.EastSpacing, source.NorthSpacing,
+                                          source.UnitFactor};
     FillAdaptiveTerrain(out.Mesh, adaptive, settings, out.Terrain, out.Base);
 }
 
@@ -56,7 +58,8 @@ TEST(AdaptiveTerrain, VerticesStandWhereTheEvenConversionPutsTheirSamples)
         double UnitFactor;
         double Exaggeration;
     };
-    for (const TCase& c : {TCase{"metres", 1.0, 1.0, 2.0}, TCase{"feet grid, feet units", MetersPerFoot, 1 / MetersPerFoot, 3.5}}) {
+    for (const TCase& c :
+         {TCase{"metres", 1.0, 1.0, 2.0}, TCase{"feet grid, feet units", MetersPerFoot, 1 / MetersPerFoot, 3.5}}) {
         SCOPED_TRACE(c.Name);
         const TTerrainSource source{grid.get(), 12.5, 9.0, c.ElevationToMetres, c.UnitFactor};
         TTerrainSettings settings;
@@ -122,8 +125,7 @@ TEST(AdaptiveTerrain, TheBaseClosesTheTerrainAroundHolesAndFacesOut)
     // The floor is the surface flattened (the mesh does not cover its box), then two walls an edge.
     EXPECT_EQ(converted.Base.FaceCount(), int32_t(converted.Mesh.TriangleCount() + 2 * rim));
     EXPECT_EQ(OpenEdges(converted.Terrain, converted.Base), 0);
-    const TAdaptiveGeometry geometry =
-        AdaptiveGeometry({converted.Raster.View(), 10.0, 10.0, 1.0}, TTerrainSettings{});
+    const TAdaptiveGeometry geometry = AdaptiveGeometry({converted.Raster.View(), 10.0, 10.0, 1.0}, TTerrainSettings{});
     for (int32_t f = 0; f < int32_t(converted.Mesh.TriangleCount()); ++f)
         EXPECT_LT(converted.Base.FaceNormals.Get(f).y, 0.0) << "the floor faces down";
     EXPECT_EQ(converted.Base.Vertices.Get(0).y, geometry.Bottom({}).y);

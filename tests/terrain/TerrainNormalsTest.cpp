@@ -1,8 +1,8 @@
 #include "terrain/TerrainNormals.h"
 
+#include "support/TestData.h"
 #include "terrain/KVMesh.h"
 #include "terrain/TerrainFixtures.h"
-#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +66,7 @@ void ReferenceTerrain(const TTerrainSource& source, const TTerrainSettings& sett
     mesh.CalcNormals(true, TerrainSmoothingAngle);
 }
 
-template <typename TArray>
-bool SameBits(const TArray& a, const TArray& b)
+template <typename TArray> bool SameBits(const TArray& a, const TArray& b)
 {
     const auto x = a.Items();
     const auto y = b.Items();

@@ -76,7 +76,7 @@ private:
     size_t StreamPos_ = 0;
     size_t BlockStart_ = 0; // where the current block began to fill
     char Block_[BlockSize] = {};
-    int BlockLen_ = 0;   // bytes of Block_ that hold data; < BlockSize only at the end of the file
+    int BlockLen_ = 0; // bytes of Block_ that hold data; < BlockSize only at the end of the file
     int BlockPos_ = BlockSize;
     bool HaveBlock_ = false;
     int32_t CarriageReturns_ = 0;

@@ -10,9 +10,9 @@
 namespace kv {
 
 // Field texts, exactly as they stand in a block.
-std::string FormatI6(int64_t value);   // right-aligned in 6; throws EKorvelaError when it does not fit
-std::string FormatD24(double value);   // 1.5 -> "   1.500000000000000D+00", 0 -> "   0.0" + 18 blanks
-std::string FormatE12(double value);   // 30 -> "3.000000E+01", 0 -> "0.0" + 9 blanks
+std::string FormatI6(int64_t value);                   // right-aligned in 6; throws EKorvelaError when it does not fit
+std::string FormatD24(double value);                   // 1.5 -> "   1.500000000000000D+00", 0 -> "   0.0" + 18 blanks
+std::string FormatE12(double value);                   // 30 -> "3.000000E+01", 0 -> "0.0" + 9 blanks
 std::string FormatA(std::string_view text, int width); // right-aligned, cut to width
 
 class TDEMBlockWriter {

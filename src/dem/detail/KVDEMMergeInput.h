@@ -52,8 +52,7 @@ private:
     int64_t BeginProfile();
 
     // Runs `read`; a failure of the block reader is rethrown naming this file and `where`.
-    template <typename TRead>
-    auto Locating(const std::string& where, TRead read);
+    template <typename TRead> auto Locating(const std::string& where, TRead read);
 
     std::span<const char> Data_;
     std::string Name_;

@@ -65,7 +65,7 @@ struct TDDRDirectory {
 
 // The description of one field from the DDR's field area.
 struct TDataDescriptItem {
-    std::string FieldControls;   // 6 characters
+    std::string FieldControls; // 6 characters
     std::string FieldName;
     std::string ArrayDescriptor; // subfield labels separated by "!"
     std::string FormatControls;  // e.g. "(A,I,2R)"
@@ -148,8 +148,8 @@ int32_t GetBinarySubfield(TByteStream& stream, std::string_view tag, std::string
 // Fills `list` with the text of subfield `label` and of every unit after it up to the end of the
 // field (the unit ending in FT is the last entry) or of the module. Empty when the field, the
 // label or the record is unknown.
-void GetSubfieldList(TByteStream& stream, std::string_view tag, std::string_view label, TStringArray& list,
-                     int record, const TDataDescription& description);
+void GetSubfieldList(TByteStream& stream, std::string_view tag, std::string_view label, TStringArray& list, int record,
+                     const TDataDescription& description);
 
 // A lenient scanner for the first number in `text` ("12.5 m" gives 12.5, "abc-7" gives -7,
 // "1.2.3" gives 1.2, "1E+3" gives 1), with "." as the decimal separator whatever the locale.

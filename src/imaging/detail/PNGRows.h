@@ -15,8 +15,8 @@ enum class TPNGColorType : uint8_t { Grey = 0, RGB = 2, Palette = 3 };
 
 struct TPNGLayout {
     TPNGColorType Type = TPNGColorType::RGB;
-    int BitDepth = 8;             // 1, 2, 4 or 8 (only palettes go below 8)
-    std::vector<TColor> Palette;  // the picture's colours, ascending, for TPNGColorType::Palette
+    int BitDepth = 8;            // 1, 2, 4 or 8 (only palettes go below 8)
+    std::vector<TColor> Palette; // the picture's colours, ascending, for TPNGColorType::Palette
 
     int SamplesPerPixel() const { return Type == TPNGColorType::RGB ? 3 : 1; }
     // Bytes of one row's samples, without the filter byte.
@@ -49,7 +49,7 @@ private:
     const TPNGLayout& Layout_;
     std::vector<TColor> Colors_;
     std::vector<uint8_t> Indices_;
-    std::array<uint64_t, 1024> Slots_{}; // (colour + 1) << 8 | index, 0 for a free slot
+    std::array<uint64_t, 1024> Slots_{};                              // (colour + 1) << 8 | index, 0 for a free slot
     std::array<TColor, size_t(1) << kPNGColorCacheBits> CacheColors_; // a direct-mapped cache in front of Slots_
     std::array<uint8_t, size_t(1) << kPNGColorCacheBits> CacheIndices_{};
 };

@@ -25,8 +25,8 @@ public:
     {
         if (count > Remaining())
             throw EKorvelaError(Name_ + ": the file ends at byte " + std::to_string(Data_.size()) + " inside " + what +
-                                " (" + std::to_string(count) + " bytes needed from byte " +
-                                std::to_string(Position_) + ")");
+                                " (" + std::to_string(count) + " bytes needed from byte " + std::to_string(Position_) +
+                                ")");
         const std::span<const uint8_t> bytes = Data_.subspan(Position_, count);
         Position_ += count;
         return bytes;

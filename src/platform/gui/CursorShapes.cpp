@@ -38,8 +38,14 @@ void SetCursor(QWidget& widget, TCursor cursor)
         widget.setCursor(CursorShape(cursor));
 }
 
-TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+TWaitCursor::TWaitCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+TWaitCursor::~TWaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
 
 } // namespace kv

@@ -44,9 +44,15 @@ TPrinter::~TPrinter()
         painter_.end();
 }
 
-int32_t TPrinter::PageWidth() const { return printer_->width(); }
+int32_t TPrinter::PageWidth() const
+{
+    return printer_->width();
+}
 
-int32_t TPrinter::PageHeight() const { return printer_->height(); }
+int32_t TPrinter::PageHeight() const
+{
+    return printer_->height();
+}
 
 void TPrinter::BeginDoc(const std::string& title)
 {
@@ -58,8 +64,10 @@ void TPrinter::BeginDoc(const std::string& title)
     ClearPage();
     if (!painter_.begin(printer_)) {
         page_ = TBitmap();
-        const QString name = printer_->outputFileName().isEmpty() ? printer_->printerName() : printer_->outputFileName();
-        throw EKorvelaError("Cannot start printing on " + (name.isEmpty() ? std::string("the printer") : name.toStdString()));
+        const QString name =
+            printer_->outputFileName().isEmpty() ? printer_->printerName() : printer_->outputFileName();
+        throw EKorvelaError("Cannot start printing on " +
+                            (name.isEmpty() ? std::string("the printer") : name.toStdString()));
     }
     printing_ = true;
 }

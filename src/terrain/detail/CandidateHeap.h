@@ -17,8 +17,7 @@
 
 namespace kv::detail {
 
-template <class TState>
-class TCandidateHeap {
+template <class TState> class TCandidateHeap {
 public:
     struct TEntry {
         float Key;

@@ -9,8 +9,8 @@
 // so that once both sides have taken each other's seam samples the two meshes meet edge to edge.
 
 #include "CandidateHeap.h"
-#include "MesherGrid.h"
 #include "HalfEdgeTriangulation.h"
+#include "MesherGrid.h"
 #include "terrain/ElevationGrid.h"
 
 #include <cstdint>
@@ -18,7 +18,6 @@
 #include <vector>
 
 namespace kv::detail {
-
 
 class TGreedyMesher {
 public:
@@ -39,8 +38,7 @@ public:
     void Receive(const std::vector<TPoint>& points);
 
     // Calls f(p, q, r) with the point numbers of each kept triangle (positive in grid coordinates).
-    template <class F>
-    void ForEachKeptTriangle(F&& f) const
+    template <class F> void ForEachKeptTriangle(F&& f) const
     {
         for (int32_t t = 0; t < int32_t(Mesh_.TriangleCount()); ++t)
             if (Heap_.State(t).Kept)
@@ -77,7 +75,7 @@ private:
         uint32_t Kept : 1 = 0;   // every sample it covers holds data
     };
     TCandidateHeap<TTriangleState> Heap_; // holds each triangle's state too
-    uint32_t Insertion_ = 0; // below 2^31: one per point, and points are fewer than samples
+    uint32_t Insertion_ = 0;              // below 2^31: one per point, and points are fewer than samples
     int64_t Kept_ = 0;
     std::vector<int32_t> Changed_;
     std::vector<int32_t> Unique_; // Changed_ without repeats

@@ -14,17 +14,13 @@
 
 namespace kv::detail {
 
-template <class T>
-struct THugePageAllocator {
+template <class T> struct THugePageAllocator {
     using value_type = T;
     static constexpr size_t HugePage = size_t{2} << 20;
     static constexpr size_t Threshold = 2 * HugePage;
 
     THugePageAllocator() = default;
-    template <class U>
-    THugePageAllocator(const THugePageAllocator<U>&) noexcept
-    {
-    }
+    template <class U> THugePageAllocator(const THugePageAllocator<U>&) noexcept {}
 
     T* allocate(size_t n)
     {
@@ -46,14 +42,9 @@ struct THugePageAllocator {
         else
             std::free(block);
     }
-    template <class U>
-    bool operator==(const THugePageAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <class U> bool operator==(const THugePageAllocator<U>&) const noexcept { return true; }
 };
 
-template <class T>
-using THugeVector = std::vector<T, THugePageAllocator<T>>;
+template <class T> using THugeVector = std::vector<T, THugePageAllocator<T>>;
 
 } // namespace kv::detail

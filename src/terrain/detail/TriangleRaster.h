@@ -27,8 +27,7 @@ inline int64_t Orient(TPoint a, TPoint b, TPoint c)
 // inclusive, rows in increasing order. The triangle must have area. Exact: the edges' crossings
 // are quotients of exact integers, and a quotient that is a whole number is exact in double,
 // while one that is not stays more than 1/dy from every whole number.
-template <class TSpan>
-inline void ForEachSpan(TPoint a, TPoint b, TPoint c, TSpan&& span)
+template <class TSpan> inline void ForEachSpan(TPoint a, TPoint b, TPoint c, TSpan&& span)
 {
     if (a.Y > b.Y)
         std::swap(a, b);
