@@ -133,7 +133,8 @@ void AppendObject(std::string& xml, const T3MFPart& part, uint32_t id, TColorTab
         xml += "\"";
         if (!part.Colors.empty()) {
             const TColorTriple& c = part.Colors[t];
-            xml += " p1=\"";
+            // The group is named on every triangle too: some readers take p1 only beside a pid.
+            xml += " pid=\"1\" p1=\"";
             AppendNumber(xml, colors.Index(c.Color[0]));
             if ((c.Color[1] & 0xFFFFFF) != (c.Color[0] & 0xFFFFFF) ||
                 (c.Color[2] & 0xFFFFFF) != (c.Color[0] & 0xFFFFFF)) {
