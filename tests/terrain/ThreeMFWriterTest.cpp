@@ -4,7 +4,11 @@
 #include "support/SyntheticTerrain.h"
 #include "support/ThreeMFReadBack.h"
 #include "terrain/AdaptiveSolid.h"
+#include "terrain/KVOpenGL.h"
+#include "terrain/PrintColors.h"
+#include "terrain/SceneSolid.h"
 #include "terrain/SurfaceTiles.h"
+#include "terrain/TerrainColoring.h"
 #include "terrain/TerrainFixtures.h"
 
 #include <gmock/gmock.h>
@@ -160,6 +164,56 @@ TEST(ThreeMFWriterTest, ColoursFollowTheSourcesAndRefuseAForeignTerrain)
                 testing::ThrowsMessage<EKorvelaError>(testing::HasSubstr("does not match the scene's terrain")));
     const T3MFPart wrong[] = {{"Terrain", &solid, {{}}}};
     EXPECT_THROW(ThreeMFBytes(wrong, "meter"), EKorvelaError);
+}
+
+// The window's export: the scene's terrain closed down to its base's floor, north up the y axis, in
+// the scene's lengths, with the colours the viewer shows; a scene without a terrain is refused.
+TEST(ThreeMFWriterTest, TheScenesTerrainBecomesAClosedSolid)
+{
+    const auto grid = Hills();
+    TTerrainSource source;
+    source.Grid = grid.get();
+    source.EastSpacing = 10;
+    source.NorthSpacing = 12;
+    TGLFrame frame;
+    const TTerrainObjects objects = CreateTerrainObjects(frame);
+    ConvertTerrain(source, {}, *objects.Terrain, *objects.Base);
+    TColorBar bar;
+    ResetSlopeBar(bar);
+    ColorBySlope(*objects.Terrain, bar);
+    const std::filesystem::path file = ScratchFile("scene");
+    WriteScene3MF(frame, file, "foot");
+    const test::T3MFReadBack back = test::Read3MF(file);
+    EXPECT_EQ(back.Unit, "foot");
+    ASSERT_EQ(back.Meshes.size(), 1u);
+    const test::T3MFMesh& mesh = back.Meshes[0];
+    EXPECT_EQ(test::UnpairedEdges(mesh.Triangles), 0u);
+    EXPECT_TRUE(mesh.ManifoldAndOriented);
+    const int32_t top = objects.Terrain->TriangleCount();
+    ASSERT_GT(mesh.Triangles.size(), 2 * size_t(top));
+    const std::vector<TColorTriple> colors = PrintedTriangleColors(*objects.Terrain);
+    size_t wrong = 0;
+    for (int32_t t = 0; t < top; ++t)
+        for (size_t k = 0; k < 3; ++k)
+            wrong += mesh.Colors[size_t(t)][k] != (colors[size_t(t)].Color[k] & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(mesh.Colors.back()[0], objects.Base->GetColor() & 0xFFFFFF);
+    // The scene's north-west corner (smallest x, -z) is the solid's north-west: largest y.
+    const Vector3D northWest = objects.Terrain->Vertices.Get(0);
+    std::array<float, 3> low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    for (const auto& v : mesh.Vertices)
+        for (size_t k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], v[k]);
+            high[k] = std::max(high[k], v[k]);
+        }
+    EXPECT_EQ(low[2], 0.0f);
+    EXPECT_FLOAT_EQ(high[1], float(-northWest.z));
+    EXPECT_FLOAT_EQ(high[0] - low[0], float(39 * 10));
+    EXPECT_FLOAT_EQ(high[1] - low[1], float(29 * 12));
+
+    TGLFrame empty;
+    EXPECT_THROW(WriteScene3MF(empty, file, "meter"), EKorvelaError);
+    std::filesystem::remove(file);
 }
 
 } // namespace
