@@ -144,7 +144,7 @@ void TForm1::ExportModelFile()
                         "(*.x);;3MF Print Solid (*.3mf)"),
          QDir::currentPath(), QStringLiteral("model.glb"), QStringLiteral("glb")});
     if (path.endsWith(QStringLiteral(".3mf"), Qt::CaseInsensitive))
-        WriteScene3MF(GLViewer_->BaseFrame(), path.toStdString(), Document_.Units().UseFeet ? "foot" : "meter");
+        WriteScene3MF(*TerrainMesh(), *BaseMesh(), path.toStdString(), Document_.Units().UseFeet ? "foot" : "meter");
     else if (!path.isEmpty())
         ExportModel(GLViewer_->BaseFrame(), path.toStdString());
 }

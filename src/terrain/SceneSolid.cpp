@@ -10,18 +10,6 @@
 
 namespace kv {
 
-namespace {
-
-const TGLMesh* MeshNamed(const TGLFrame& frame, const std::string& name)
-{
-    for (int32_t i = 0; i < frame.Meshes().Count(); ++i)
-        if (frame.Meshes().Mesh(i)->Name() == name)
-            return frame.Meshes().Mesh(i);
-    return nullptr;
-}
-
-} // namespace
-
 TPrintSurface SceneTerrainSurface(const TGLMesh& terrain, double floorY)
 {
     TPrintSurface surface;
@@ -45,13 +33,14 @@ TPrintSurface SceneTerrainSurface(const TGLMesh& terrain, double floorY)
     return surface;
 }
 
-void WriteScene3MF(const TGLFrame& baseFrame, const std::filesystem::path& fileName, std::string_view unit)
+void WriteScene3MF(const TGLMesh& terrainMesh, const TGLMesh& baseMesh, const std::filesystem::path& fileName,
+                   std::string_view unit)
 {
-    const TGLMesh* terrain = MeshNamed(baseFrame, "Terrain Mesh");
-    const TGLMesh* base = MeshNamed(baseFrame, "Base Mesh");
-    if (!terrain || terrain->TriangleCount() == 0)
+    const TGLMesh* terrain = &terrainMesh;
+    const TGLMesh* base = &baseMesh;
+    if (terrain->TriangleCount() == 0)
         throw EKorvelaError("A 3MF print needs a converted terrain in the scene; convert a box of the map first.");
-    if (!base || base->TriangleCount() == 0)
+    if (base->TriangleCount() == 0)
         throw EKorvelaError("A 3MF print needs the terrain's base; convert with the base drawn.");
     double floorY = base->Vertices.Get(0).y;
     for (int32_t k = 1; k < base->Vertices.Count(); ++k)

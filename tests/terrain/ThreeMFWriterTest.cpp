@@ -182,7 +182,7 @@ TEST(ThreeMFWriterTest, TheScenesTerrainBecomesAClosedSolid)
     ResetSlopeBar(bar);
     ColorBySlope(*objects.Terrain, bar);
     const std::filesystem::path file = ScratchFile("scene");
-    WriteScene3MF(frame, file, "foot");
+    WriteScene3MF(*objects.Terrain, *objects.Base, file, "foot");
     const test::T3MFReadBack back = test::Read3MF(file);
     EXPECT_EQ(back.Unit, "foot");
     ASSERT_EQ(back.Meshes.size(), 1u);
@@ -211,8 +211,9 @@ TEST(ThreeMFWriterTest, TheScenesTerrainBecomesAClosedSolid)
     EXPECT_FLOAT_EQ(high[0] - low[0], float(39 * 10));
     EXPECT_FLOAT_EQ(high[1] - low[1], float(29 * 12));
 
-    TGLFrame empty;
-    EXPECT_THROW(WriteScene3MF(empty, file, "meter"), EKorvelaError);
+    TGLMesh empty;
+    EXPECT_THROW(WriteScene3MF(empty, *objects.Base, file, "meter"), EKorvelaError);
+    EXPECT_THROW(WriteScene3MF(*objects.Terrain, empty, file, "meter"), EKorvelaError);
     std::filesystem::remove(file);
 }
 
