@@ -1,6 +1,7 @@
 // "convert" to what printers take: a coloured 3MF package, tiles that fit a bed, and the slicer's
 // own reading of both formats.
 
+#include "platform/BMPFile.h"
 #include "support/TestData.h"
 #include "support/ThreeMFReadBack.h"
 
@@ -89,6 +90,49 @@ TEST(CLIPrint, The3MFOfTheSampleIsTheSolidWithItsColours)
     EXPECT_GT(floor, 0u);
     EXPECT_EQ(redFloor, floor);
     EXPECT_GT(top.size(), 5u) << "the depth colours vary with height";
+}
+
+// A draped picture colours the print: each top triangle takes the picture's colour under it (west
+// half red, east half green), the walls and floor the base's.
+TEST(CLIPrint, TheDrapedPictureColoursThe3MF)
+{
+    TTempDir scratch;
+    TBitmap picture(200, 150, pf24bit);
+    for (int32_t y = 0; y < 150; ++y)
+        for (int32_t x = 0; x < 200; ++x)
+            picture.SetPixel(x, y, x < 100 ? 0x0000FF : 0x00FF00);
+    SaveBMPFile(scratch / "map.bmp", picture);
+    std::string out, err;
+    ASSERT_EQ(RunConvert(Quoted(scratch / "d.3mf") + " --box 50,50,250,200 --budget 5 --print-size 100 --drape " +
+                             Quoted(scratch / "map.bmp"),
+                         scratch, out, err),
+              0)
+        << err;
+    const test::T3MFReadBack back = test::Read3MF(scratch / "d.3mf");
+    ASSERT_EQ(back.Meshes.size(), 1u);
+    const test::T3MFMesh& mesh = back.Meshes[0];
+    ASSERT_EQ(mesh.Colors.size(), mesh.Triangles.size());
+    float east = 0;
+    for (const auto& v : mesh.Vertices)
+        east = std::max(east, v[0]);
+    size_t west = 0, eastSide = 0, wrong = 0;
+    for (size_t t = 0; t < mesh.Triangles.size(); ++t) {
+        float x = 0, lowest = 1e30f;
+        for (const uint32_t v : mesh.Triangles[t]) {
+            x += mesh.Vertices[v][0] / 3;
+            lowest = std::min(lowest, mesh.Vertices[v][2]);
+        }
+        if (lowest == 0.0f)
+            continue; // a wall or the floor
+        const uint32_t expected = x < east / 2 ? 0x0000FF : 0x00FF00;
+        (x < east / 2 ? west : eastSide) += 1;
+        // Triangles astride the middle may take either colour.
+        if (std::abs(x - east / 2) > east / 20)
+            wrong += mesh.Colors[t][0] != expected;
+    }
+    EXPECT_GT(west, 100u);
+    EXPECT_GT(eastSide, 100u);
+    EXPECT_EQ(wrong, 0u);
 }
 
 // --tiles 2x2 writes four STL solids and one 3MF of four objects; --bed refuses what does not fit.
