@@ -1,7 +1,6 @@
 #include "terrain/SurfaceTiles.h"
 
 #include "platform/KVError.h"
-#include "terrain/detail/CornerKey.h"
 
 #include <algorithm>
 #include <array>
@@ -18,40 +17,21 @@ using TPoint3 = std::array<float, 3>;
 
 constexpr int32_t MaxTilesAcross = 100;
 
-// A surface being rebuilt from polygons: corners equal to the bit are one vertex.
-class TWeldedSurface {
-public:
-    uint32_t Vertex(const TPoint3& p)
-    {
-        const auto [it, added] = Index_.try_emplace(detail::CornerKey(p[0], p[1], p[2]), uint32_t(Index_.size()));
-        if (added)
-            Surface.Vertices.insert(Surface.Vertices.end(), {p[0] + 0.0f, p[1] + 0.0f, p[2] + 0.0f});
-        return it->second;
-    }
-    // A convex polygon, counter-clockwise from above, as a fan from its first corner.
-    void AddPolygon(std::span<const TPoint3> polygon, int32_t source)
-    {
-        std::vector<uint32_t> v;
-        for (const TPoint3& p : polygon) {
-            const uint32_t k = Vertex(p);
-            if (v.empty() || v.back() != k)
-                v.push_back(k);
-        }
-        while (v.size() > 1 && v.back() == v.front())
-            v.pop_back();
-        for (size_t k = 1; k + 1 < v.size(); ++k) {
-            Surface.Triangles.insert(Surface.Triangles.end(), {v[0], v[k], v[k + 1]});
-            Surface.Source.push_back(source);
-        }
-    }
-    TPrintSurface Surface;
-
-private:
-    std::unordered_map<detail::TCornerKey, uint32_t, detail::TCornerHash> Index_;
+// A corner of a polygon being cut: its position and its vertex in the output surface.
+struct TCorner {
+    TPoint3 P;
+    uint32_t V;
 };
 
-// Where the edge p-q crosses coordinate `axis` = cut; computed from the edge's endpoints in one
-// fixed order, so the two triangles sharing the edge get the same point.
+// A triangle's piece between two parallel lines has at most five corners.
+struct TPolygon {
+    std::array<TCorner, 8> Corners;
+    size_t Size = 0;
+    void Add(const TCorner& c) { Corners[Size++] = c; }
+};
+
+// Where the edge p-q crosses coordinate `axis` = cut, computed from the edge's endpoints in one
+// fixed order.
 TPoint3 Crossing(const TPoint3& p, const TPoint3& q, int axis, float cut)
 {
     const TPoint3& a = p < q ? p : q;
@@ -64,44 +44,79 @@ TPoint3 Crossing(const TPoint3& p, const TPoint3& q, int axis, float cut)
     return result;
 }
 
-// Every triangle split along the lines coordinate `axis` = cuts[k] (ascending) that cross it.
+struct TEdgeKey {
+    uint32_t Low, High, Cut;
+    bool operator==(const TEdgeKey&) const = default;
+};
+
+struct TEdgeHash {
+    size_t operator()(const TEdgeKey& k) const
+    {
+        const uint64_t h = (uint64_t(k.Low) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.High) * 0xBF58476D1CE4E5B9ull) ^
+                           (uint64_t(k.Cut) * 0x94D049BB133111EBull);
+        return size_t(h ^ (h >> 31));
+    }
+};
+
+// Every triangle split along the lines coordinate `axis` = cuts[k] (ascending) that cross it. The
+// input's vertices keep their numbers; each edge's crossing with a line becomes one new vertex,
+// made once and shared by both triangles on the edge, so the pieces stay joined.
 TPrintSurface SplitAlong(const TPrintSurface& in, int axis, std::span<const float> cuts)
 {
-    TWeldedSurface out;
-    out.Surface.Vertices.reserve(in.Vertices.size());
-    const auto point = [&](uint32_t v) {
-        return TPoint3{in.Vertices[3 * v], in.Vertices[3 * v + 1], in.Vertices[3 * v + 2]};
+    TPrintSurface out;
+    out.Vertices = in.Vertices;
+    out.Triangles.reserve(in.Triangles.size());
+    out.Source.reserve(in.Source.size());
+    std::unordered_map<TEdgeKey, uint32_t, TEdgeHash> crossings;
+    const auto crossing = [&](const TCorner& p, const TCorner& q, uint32_t cut) {
+        const TEdgeKey key{std::min(p.V, q.V), std::max(p.V, q.V), cut};
+        const auto [it, added] = crossings.try_emplace(key, uint32_t(out.VertexCount()));
+        TCorner c{Crossing(p.P, q.P, axis, cuts[cut]), it->second};
+        if (added)
+            out.Vertices.insert(out.Vertices.end(), c.P.begin(), c.P.end());
+        return c;
     };
-    std::vector<TPoint3> polygon, below, above;
+    const auto emit = [&](const TPolygon& polygon, int32_t source) {
+        for (size_t k = 1; k + 1 < polygon.Size; ++k) {
+            out.Triangles.insert(out.Triangles.end(),
+                                 {polygon.Corners[0].V, polygon.Corners[k].V, polygon.Corners[k + 1].V});
+            out.Source.push_back(source);
+        }
+    };
+    const auto corner = [&](uint32_t v) {
+        return TCorner{{in.Vertices[3 * v], in.Vertices[3 * v + 1], in.Vertices[3 * v + 2]}, v};
+    };
     for (size_t t = 0; t < in.TriangleCount(); ++t) {
-        polygon = {point(in.Triangles[3 * t]), point(in.Triangles[3 * t + 1]), point(in.Triangles[3 * t + 2])};
-        for (const float cut : cuts) {
-            below.clear();
-            above.clear();
-            for (size_t k = 0; k < polygon.size(); ++k) {
-                const TPoint3& p = polygon[k];
-                const TPoint3& q = polygon[(k + 1) % polygon.size()];
-                const float pc = p[size_t(axis)], qc = q[size_t(axis)];
-                if (pc <= cut)
-                    below.push_back(p);
-                if (pc >= cut)
-                    above.push_back(p);
-                if ((pc < cut && qc > cut) || (pc > cut && qc < cut)) {
-                    const TPoint3 crossing = Crossing(p, q, axis, cut);
-                    below.push_back(crossing);
-                    above.push_back(crossing);
+        TPolygon polygon;
+        for (size_t k = 0; k < 3; ++k)
+            polygon.Add(corner(in.Triangles[3 * t + k]));
+        const float low = std::min({polygon.Corners[0].P[size_t(axis)], polygon.Corners[1].P[size_t(axis)],
+                                    polygon.Corners[2].P[size_t(axis)]});
+        const float high = std::max({polygon.Corners[0].P[size_t(axis)], polygon.Corners[1].P[size_t(axis)],
+                                     polygon.Corners[2].P[size_t(axis)]});
+        const auto first = uint32_t(std::upper_bound(cuts.begin(), cuts.end(), low) - cuts.begin());
+        for (uint32_t cut = first; cut < cuts.size() && cuts[cut] < high; ++cut) {
+            TPolygon below, above;
+            for (size_t k = 0; k < polygon.Size; ++k) {
+                const TCorner& p = polygon.Corners[k];
+                const TCorner& q = polygon.Corners[(k + 1) % polygon.Size];
+                const float pc = p.P[size_t(axis)], qc = q.P[size_t(axis)];
+                if (pc <= cuts[cut])
+                    below.Add(p);
+                if (pc >= cuts[cut])
+                    above.Add(p);
+                if ((pc < cuts[cut] && qc > cuts[cut]) || (pc > cuts[cut] && qc < cuts[cut])) {
+                    const TCorner c = crossing(p, q, cut);
+                    below.Add(c);
+                    above.Add(c);
                 }
             }
-            if (below.size() >= 3 && above.size() >= 3) {
-                out.AddPolygon(below, in.Source[t]);
-                polygon.swap(above);
-            } else if (below.size() >= 3) {
-                break; // wholly below this cut, and so below the later ones
-            }
+            emit(below, in.Source[t]);
+            polygon = above;
         }
-        out.AddPolygon(polygon, in.Source[t]);
+        emit(polygon, in.Source[t]);
     }
-    return std::move(out.Surface);
+    return out;
 }
 
 std::vector<float> Cuts(float low, float high, int32_t parts)
@@ -139,27 +154,51 @@ std::vector<TPrintSurface> CutIntoTiles(const TPrintSurface& surface, const TTil
     const std::vector<float> yCuts = Cuts(box.South, box.North, tiling.Rows);
     const TPrintSurface split = SplitAlong(SplitAlong(surface, 0, xCuts), 1, yCuts);
 
-    // Each piece lies within one tile; its centre says which.
-    std::vector<TWeldedSurface> tiles(size_t(tiling.Columns) * size_t(tiling.Rows));
+    // Each piece lies within one tile; its centre says which. Tiles take their pieces in order and
+    // number their own vertices.
+    const size_t tileCount = size_t(tiling.Columns) * size_t(tiling.Rows);
+    std::vector<uint32_t> tileOf(split.TriangleCount());
     for (size_t t = 0; t < split.TriangleCount(); ++t) {
-        std::array<TPoint3, 3> corners;
         float cx = 0, cy = 0;
         for (size_t k = 0; k < 3; ++k) {
             const float* v = split.Vertices.data() + 3 * split.Triangles[3 * t + k];
-            corners[k] = {v[0], v[1], v[2]};
             cx += v[0] / 3;
             cy += v[1] / 3;
         }
-        const auto column = int32_t(std::upper_bound(xCuts.begin(), xCuts.end(), cx) - xCuts.begin());
-        const auto fromSouth = int32_t(std::upper_bound(yCuts.begin(), yCuts.end(), cy) - yCuts.begin());
-        const int32_t row = tiling.Rows - 1 - fromSouth;
-        tiles[size_t(row) * size_t(tiling.Columns) + size_t(column)].AddPolygon(corners, split.Source[t]);
+        const auto column = size_t(std::upper_bound(xCuts.begin(), xCuts.end(), cx) - xCuts.begin());
+        const auto fromSouth = size_t(std::upper_bound(yCuts.begin(), yCuts.end(), cy) - yCuts.begin());
+        tileOf[t] = uint32_t((size_t(tiling.Rows) - 1 - fromSouth) * size_t(tiling.Columns) + column);
     }
-    std::vector<TPrintSurface> result;
-    result.reserve(tiles.size());
-    for (TWeldedSurface& tile : tiles)
-        result.push_back(std::move(tile.Surface));
-    return result;
+    std::vector<size_t> start(tileCount + 1, 0);
+    for (const uint32_t tile : tileOf)
+        ++start[tile + 1];
+    for (size_t k = 0; k < tileCount; ++k)
+        start[k + 1] += start[k];
+    std::vector<uint32_t> order(tileOf.size());
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    for (size_t t = 0; t < tileOf.size(); ++t)
+        order[next[tileOf[t]]++] = uint32_t(t);
+
+    std::vector<TPrintSurface> tiles(tileCount);
+    std::vector<uint32_t> local(split.VertexCount()), stamp(split.VertexCount(), UINT32_MAX);
+    for (uint32_t tile = 0; tile < tileCount; ++tile) {
+        TPrintSurface& piece = tiles[tile];
+        for (size_t k = start[tile]; k < start[tile + 1]; ++k) {
+            const uint32_t t = order[k];
+            for (size_t c = 0; c < 3; ++c) {
+                const uint32_t v = split.Triangles[3 * t + c];
+                if (stamp[v] != tile) {
+                    stamp[v] = tile;
+                    local[v] = uint32_t(piece.VertexCount());
+                    piece.Vertices.insert(piece.Vertices.end(), split.Vertices.begin() + 3 * v,
+                                          split.Vertices.begin() + 3 * v + 3);
+                }
+                piece.Triangles.push_back(local[v]);
+            }
+            piece.Source.push_back(split.Source[t]);
+        }
+    }
+    return tiles;
 }
 
 bool TileFitsBed(double tileWidth, double tileDepth, double bedWidth, double bedDepth)
