@@ -69,9 +69,8 @@ const char* const ConvertHelp =
     "north, column c from the west, from 1), or one object per tile in a .3mf. --bed WxD\n"
     "(mm) refuses tiles (or a whole solid) that do not fit a bed of W x D mm either way\n"
     "round, and names a tiling that would.\n"
-    "--no-base leaves the base out of the scene; a solid always\n"
-    "has one. --feet or --meters picks the working\n"
-    "units of the scene (the settings file's choice otherwise).\n"
+    "--no-base leaves the base out of the scene; a solid always has one. --feet or --meters\n"
+    "picks the working units of the scene (the settings file's choice otherwise).\n"
     "The files are written together: when one of them cannot be, none is left behind.\n";
 
 namespace {
