@@ -10,6 +10,7 @@
 #include "scenefiles/GLXMLReader.h"
 #include "scenefiles/GLXMLWriter.h"
 #include "scenefiles/ModelExport.h"
+#include "terrain/SceneSolid.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -139,9 +140,12 @@ void TForm1::ExportModelFile()
 {
     const QString path = Services_.Files.SaveFile(
         {QStringLiteral("Export Model"),
-         QStringLiteral("glTF Binary (*.glb);;Wavefront OBJ (*.obj);;Stanford PLY (*.ply);;DirectX X File (*.x)"),
+         QStringLiteral("glTF Binary (*.glb);;Wavefront OBJ (*.obj);;Stanford PLY (*.ply);;DirectX X File "
+                        "(*.x);;3MF Print Solid (*.3mf)"),
          QDir::currentPath(), QStringLiteral("model.glb"), QStringLiteral("glb")});
-    if (!path.isEmpty())
+    if (path.endsWith(QStringLiteral(".3mf"), Qt::CaseInsensitive))
+        WriteScene3MF(*TerrainMesh(), *BaseMesh(), path.toStdString(), Document_.Units().UseFeet ? "foot" : "meter");
+    else if (!path.isEmpty())
         ExportModel(GLViewer_->BaseFrame(), path.toStdString());
 }
 

@@ -131,12 +131,14 @@ TEST_F(KVSceneFilesTest, XFileRefillsTheTerrainMeshesAndExportsWrite)
 {
     TForm1& form = Form();
     FillScene();
-    Recorder.SaveAnswers << File("scene.x") << File("model.glb") << File("model.obj");
+    Recorder.SaveAnswers << File("scene.x") << File("model.glb") << File("model.obj") << File("model.3mf");
     Trigger("SaveXFile1");
+    Trigger("ExportModel1");
     Trigger("ExportModel1");
     Trigger("ExportModel1");
     EXPECT_TRUE(std::filesystem::exists(Files / "model.glb"));
     EXPECT_TRUE(std::filesystem::exists(Files / "model.mtl"));
+    EXPECT_TRUE(std::filesystem::exists(Files / "model.3mf"));
 
     form.TerrainMesh()->ResetAll();
     form.ShowPage(0);
