@@ -7,6 +7,7 @@
 #include "app/KVEnvironDlg.h"
 #include "app/KVHelp.h"
 #include "app/KVImageLib.h"
+#include "app/KVMainCommands.h"
 #include "app/KVMapView.h"
 #include "app/KVModelPage.h"
 #include "app/KVOverlayPage.h"
@@ -37,77 +38,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <array>
 #include <cstdio>
 #include <exception>
 
 namespace kv {
 
 namespace {
-
-// Caption (UTF-8) and hint of every command; the enabling rule is in KVCommands. The 3D page's
-// buttons show symbols and explain themselves by their hints.
-struct TCommandText {
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-    bool Checkable = false;
-};
-
-constexpr std::array CommandTexts{
-    TCommandText{"OpenDemFile1", "&Open Dem File...", ""},
-    TCommandText{"LoadTerrainFile1", "&Load Terrain File...", ""},
-    TCommandText{"SaveTerrainFile1", "&Save Terrain File...", ""},
-    TCommandText{"LoadXFile1", "Load &X File...", ""},
-    TCommandText{"SaveXFile1", "S&ave X File...", ""},
-    TCommandText{"ExportModel1", "Export Model...", "Export the meshes for other 3D programs (glTF, OBJ, PLY, X)"},
-    TCommandText{"SaveImage1", "Save Image As &Bitmap...", ""},
-    TCommandText{"PrintImage1", "&Print Image...", ""},
-    TCommandText{"ExportGeoTIFF1", "Export &GeoTIFF...", "Save the elevation grid as a GeoTIFF"},
-    TCommandText{"SoccerBall1", "&Soccer Ball", ""},
-    TCommandText{"Torus1", "&Torus", ""},
-    TCommandText{"Exit1", "Exit", ""},
-    TCommandText{"CopyImage1", "&Copy Image", ""},
-    TCommandText{"SetTerrainColor1", "Set &Terrain Color...", ""},
-    TCommandText{"SetBaseColor1", "Set &Base Color...", ""},
-    TCommandText{"ArmAVICapture1", "&Arm AVI Capture...", ""},
-    TCommandText{"Options2", "&Plot Options...", ""},
-    TCommandText{"DemInfo1", "&Dem Info...", ""},
-    TCommandText{"DemErrorInfo1", "Dem &Error Info...", ""},
-    TCommandText{"SpecialEffects1", "Special Effects...", ""},
-    TCommandText{"SceneSettings1", "&Scene Settings...", ""},
-    TCommandText{"Lighting1", "&Lighting...", ""},
-    TCommandText{"Materials1", "Materials...", ""},
-    TCommandText{"EnvironmentOptions1", "&Environment Options...", ""},
-    TCommandText{"CaptureOptions1", "&Capture Options...", ""},
-    TCommandText{"SaveUserDefaults1", "S&ave User Defaults", ""},
-    TCommandText{"MergeDEMFiles1", "&Merge DEM Files...", ""},
-    TCommandText{"Contents1", "&Contents", ""},
-    TCommandText{"KeyWordSearch1", "Key Word Search", ""},
-    TCommandText{"ReReadBtn", "Redraw", "Redraw Image"},
-    TCommandText{"TopoEditBtn", "Edit", "Edit Selected"},
-    TCommandText{"SetBoxBtn", "Reset Box", "Reset Selection Box"},
-    TCommandText{"ClipArrayBtn", "CropTo Box", ""},
-    TCommandText{"EditGridBtn", " Edit Grid", "Manual Edit"},
-    TCommandText{"ConvertBtn", "Convert 3D", "Convert To 3D Mesh"},
-    TCommandText{"FilterBtn", "Filter", "Filter Data"},
-    TCommandText{"UpdateBtn", "Update", ""},
-    TCommandText{"ZoomInBtn", "+", "Zoom In"},
-    TCommandText{"ZoomOutBtn", "−", ""},
-    TCommandText{"PanLeftBtn", "←", "Pan Left"},
-    TCommandText{"PanRightBtn", "→", "Pan Right"},
-    TCommandText{"PanUpBtn", "↑", "Pan Up"},
-    TCommandText{"PanDownBtn", "↓", "Pan Down"},
-    TCommandText{"YawRightBtn", "↻", "Yaw Right"},
-    TCommandText{"YawLeftBtn", "↺", "Yaw Left"},
-    TCommandText{"PitchUpBtn", "⇑", "Pitch Up"},
-    TCommandText{"PitchDownBtn", "⇓", "Pitch Down"},
-    TCommandText{"ResetScaleBtn", "1:1", "Reset Scale"},
-    TCommandText{"ViewAboveBtn", "From Above", "View From Above (pitched 35 degrees, fitted)"},
-    TCommandText{"AnimateBtn", "Animate", "Animate", true},
-    TCommandText{"StopBtn", "Stop", "Stop Rotations"},
-    TCommandText{"CaptureBtn", "Capture", "Start/Stop Capture", true},
-};
 
 // "&1 a&b.dem" -> "&1 a&&b.dem": the number keeps its access key, the name shows its "&".
 QString MenuCaption(const std::string& caption)
@@ -282,80 +218,33 @@ QToolButton* TForm1::ToolButton(QWidget* parent, const char* command)
 
 void TForm1::CreateCommands()
 {
-    for (const TCommandText& text : CommandTexts) {
-        auto* action = new QAction(QString::fromUtf8(text.Caption), this);
-        action->setObjectName(QLatin1String(text.Name));
-        if (*text.Hint) {
-            action->setToolTip(QLatin1String(text.Hint));
-            action->setStatusTip(QLatin1String(text.Hint));
+    for (const TCommandInfo& command : MainCommands()) {
+        if (!command.Run)
+            continue; // a submenu: CreateMenus makes it
+        auto* action = new QAction(QString::fromUtf8(command.Caption), this);
+        action->setObjectName(QLatin1String(command.Name.data(), command.Name.size()));
+        if (*command.Hint) {
+            action->setToolTip(QLatin1String(command.Hint));
+            action->setStatusTip(QLatin1String(command.Hint));
         }
-        action->setCheckable(text.Checkable);
+        action->setCheckable(command.Checkable);
+        connect(action, &QAction::triggered, this, [this, &command](bool checked) {
+            RunCommand(Services_.Messages, [this, &command, checked] { command.Run(*this, checked); });
+        });
     }
-    Bind("OpenDemFile1", [this] { ChooseDEMFile(); });
-    connect(Command("Exit1"), &QAction::triggered, this, &QWidget::close);
-    Bind("DemInfo1", [this] { DEMPage_->ShowDemInfo(); });
-    connect(Command("Options2"), &QAction::triggered, this,
-            [this] { RunCommand(Services_.Messages, [this] { DEMPage_->ShowPlotOptions(); }); });
-    Bind("ReReadBtn", [this] { DEMPage_->RedrawImage(); });
-    Bind("TopoEditBtn", [this] { TopoEdit(); });
-    connect(Command("ClipArrayBtn"), &QAction::triggered, this,
-            [this] { RunCommand(Services_.Messages, [this] { TopoSheet_->CropToBox(); }); });
-    connect(Command("UpdateBtn"), &QAction::triggered, this,
-            [this] { RunCommand(Services_.Messages, [this] { TopoSheet_->UpdateTopoView(); }); });
-    Bind("EditGridBtn", [this] { EditTopoGrid(); });
-    Bind("FilterBtn", [this] { FilterTopoGrid(); });
-    Bind("ConvertBtn", [this] { ConvertTopoGrid(); });
-    Bind("SetBoxBtn", [this] { DEMPage_->ResetBox(); });
-    Bind("ExportGeoTIFF1", [this] { DEMPage_->ExportGeoTIFF(); });
-    Bind("DemErrorInfo1", [this] { DEMPage_->ShowDemErrors(); });
-    Bind("EnvironmentOptions1", [this] { ShowEnvironmentOptions(); });
-    Bind("SaveUserDefaults1", [this] { SaveUserDefaults(); });
-    Bind("MergeDEMFiles1", [this] { ShowMergeDlg(); });
-    Bind("SaveImage1", [this] { SaveImage(); });
-    Bind("CopyImage1", [this] { CopyImage(); });
-    Bind("PrintImage1", [this] { PrintImage(); });
-    const std::pair<const char*, TViewStep> steps[] = {
-        {"ZoomInBtn", vsZoomIn},       {"ZoomOutBtn", vsZoomOut},       {"PanLeftBtn", vsPanLeft},
-        {"PanRightBtn", vsPanRight},   {"PanUpBtn", vsPanUp},           {"PanDownBtn", vsPanDown},
-        {"YawRightBtn", vsYawRight},   {"YawLeftBtn", vsYawLeft},       {"PitchUpBtn", vsPitchUp},
-        {"PitchDownBtn", vsPitchDown}, {"ResetScaleBtn", vsResetScale}, {"ViewAboveBtn", vsViewAbove}};
-    for (const auto& [name, step] : steps)
-        connect(Command(name), &QAction::triggered, this,
-                [this, step] { RunCommand(Services_.Messages, [this, step] { ModelPage_->Navigate(step); }); });
-    connect(Command("AnimateBtn"), &QAction::toggled, this, [this](bool down) { ModelPage_->Animate(down); });
-    connect(Command("StopBtn"), &QAction::triggered, this, [this] { ModelPage_->StopAnimation(); });
-    connect(Command("SoccerBall1"), &QAction::triggered, this, [this] { ModelPage_->ShowTestObject(stSoccerBall); });
-    connect(Command("Torus1"), &QAction::triggered, this, [this] { ModelPage_->ShowTestObject(stTorus); });
-    Bind("SceneSettings1", [this] { ModelPage_->ShowSceneSettings(); });
-    Bind("SetTerrainColor1", [this] { ModelPage_->SetTerrainColor(); });
-    Bind("Lighting1", [this] { ModelPage_->ShowLighting(); });
-    Bind("Materials1", [this] { ModelPage_->ShowMaterials(); });
-    Bind("SetBaseColor1", [this] { ModelPage_->SetBaseColor(); });
-    Bind("ArmAVICapture1", [this] { ModelPage_->ArmAVICapture(); });
-    Bind("CaptureOptions1", [this] { ModelPage_->ShowCaptureOptions(); });
-    connect(Command("CaptureBtn"), &QAction::triggered, this,
-            [this](bool down) { RunCommand(Services_.Messages, [this, down] { ModelPage_->CaptureBtnClick(down); }); });
-    Bind("SpecialEffects1", [this] { ModelPage_->ShowSpecialEffects(); });
-    Bind("LoadTerrainFile1", [this] { ModelPage_->ChooseTerrainFileToLoad(); });
-    Bind("SaveTerrainFile1", [this] { ModelPage_->SaveTerrainFile(); });
-    Bind("LoadXFile1", [this] { ModelPage_->ChooseXFileToLoad(); });
-    Bind("SaveXFile1", [this] { ModelPage_->SaveXFile(); });
-    Bind("ExportModel1", [this] { ModelPage_->ExportModelFile(); });
-    connect(Command("Contents1"), &QAction::triggered, this,
-            [this] { RunCommand(Services_.Messages, [this] { HelpWindow_->ShowContents(); }); });
-    connect(Command("KeyWordSearch1"), &QAction::triggered, this,
-            [this] { RunCommand(Services_.Messages, [this] { HelpWindow_->ShowKeywordSearch(QString()); }); });
-}
-
-void TForm1::Bind(const char* command, const std::function<void()>& handler)
-{
-    connect(Command(command), &QAction::triggered, this, [this, handler] { RunCommand(Services_.Messages, handler); });
 }
 
 void TForm1::CreateMenus()
 {
     const auto addMenu = [this](const char* name, const char* caption) {
         QMenu* menu = menuBar()->addMenu(QString::fromLatin1(caption));
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    // A submenu takes its caption from its row of the command table.
+    const auto addSubmenu = [](QMenu* parent, const char* name) {
+        QMenu* menu = parent->addMenu(QString::fromUtf8(FindCommand(name)->Caption));
         menu->setObjectName(QLatin1String(name));
         menu->menuAction()->setObjectName(QLatin1String(name));
         return menu;
@@ -370,14 +259,10 @@ void TForm1::CreateMenus()
 
     QMenu* file = addMenu("File1", "&File");
     add(file, {"OpenDemFile1"});
-    ReopenMenu_ = file->addMenu(QStringLiteral("&Reopen"));
-    ReopenMenu_->setObjectName(QStringLiteral("Reopen1"));
-    ReopenMenu_->menuAction()->setObjectName(QStringLiteral("Reopen1"));
+    ReopenMenu_ = addSubmenu(file, "Reopen1");
     add(file, {"-", "LoadTerrainFile1", "SaveTerrainFile1", "-", "LoadXFile1", "SaveXFile1", "ExportModel1", "-",
                "SaveImage1", "PrintImage1", "ExportGeoTIFF1", "-"});
-    QMenu* testObjects = file->addMenu(QStringLiteral("&Test Objects"));
-    testObjects->setObjectName(QStringLiteral("TestObjects1"));
-    testObjects->menuAction()->setObjectName(QStringLiteral("TestObjects1"));
+    QMenu* testObjects = addSubmenu(file, "TestObjects1");
     add(testObjects, {"SoccerBall1", "Torus1"});
     add(file, {"-", "Exit1"});
 
@@ -396,7 +281,7 @@ void TForm1::UpdateCommands()
     state.CaptureArmed = ModelPage_ && ModelPage_->CaptureArmed();
     for (const TCommandInfo& command : MainCommands())
         if (QAction* action = findChild<QAction*>(QLatin1String(command.Name.data(), command.Name.size())))
-            action->setEnabled(CommandEnabled(command, state));
+            action->setEnabled(CommandEnabled(command.Need, state));
 }
 
 void TForm1::ShowCaption()

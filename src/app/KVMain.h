@@ -1,8 +1,9 @@
 #pragma once
 // The main window: it assembles the four pages (KVMainPages.h), the menus, the status line and
 // the progress bar, and runs the open flow. The pages do their own work; the document
-// (KVDocument), the enabling rule (KVCommands) and the dialogs' forms hold the logic; every
-// command runs through RunCommand so that no error ever reaches Qt's event loop.
+// (KVDocument), the enabling rule (KVCommands) and the dialogs' forms hold the logic. The
+// commands are the rows of KVMainCommands; each runs through RunCommand so that no error ever
+// reaches Qt's event loop.
 
 #include "app/KVDocument.h"
 #include "app/KVMainPages.h"
@@ -133,7 +134,6 @@ private:
     QWidget* CreateOverlaySheet();
     QAction* Command(const char* name) const;
     QToolButton* ToolButton(QWidget* parent, const char* command);
-    void Bind(const char* command, const std::function<void()>& handler);
 
     void OpenCommandLineFile();
     void FinishRead(TReadResult& result);

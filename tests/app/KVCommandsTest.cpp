@@ -1,5 +1,7 @@
 #include "app/KVCommands.h"
 
+#include "app/KVMainCommands.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,7 +13,6 @@ namespace {
 struct TEnablingCase {
     const char* Name;
     TCommandNeed Need;
-    bool Built;
     TDocumentState State;
     bool Enabled;
 };
@@ -22,26 +23,24 @@ constexpr TDocumentState Loaded{true, false};
 constexpr TDocumentState Reopening{true, true};
 
 const TEnablingCase EnablingCases[] = {
-    {"unbuilt command stays off with a map", ndNothing, false, Loaded, false},
-    {"unbuilt DEM command stays off with a map", ndDEM, false, Loaded, false},
-    {"always-available command at start", ndNothing, true, Start, true},
-    {"always-available command while reading", ndNothing, true, FirstOpen, true},
-    {"idle command at start", ndIdle, true, Start, true},
-    {"idle command while reading", ndIdle, true, FirstOpen, false},
-    {"idle command while reading again", ndIdle, true, Reopening, false},
-    {"DEM command at start", ndDEM, true, Start, false},
-    {"DEM command while the first file is read", ndDEM, true, FirstOpen, false},
-    {"DEM command with a map", ndDEM, true, Loaded, true},
-    {"DEM command while another file is read", ndDEM, true, Reopening, false},
-    {"capture button before a file is armed", ndArmed, true, Loaded, false},
-    {"capture button once a file is armed", ndArmed, true, TDocumentState{false, true, true}, true},
+    {"always-available command at start", ndNothing, Start, true},
+    {"always-available command while reading", ndNothing, FirstOpen, true},
+    {"idle command at start", ndIdle, Start, true},
+    {"idle command while reading", ndIdle, FirstOpen, false},
+    {"idle command while reading again", ndIdle, Reopening, false},
+    {"DEM command at start", ndDEM, Start, false},
+    {"DEM command while the first file is read", ndDEM, FirstOpen, false},
+    {"DEM command with a map", ndDEM, Loaded, true},
+    {"DEM command while another file is read", ndDEM, Reopening, false},
+    {"capture button before a file is armed", ndArmed, Loaded, false},
+    {"capture button once a file is armed", ndArmed, TDocumentState{false, true, true}, true},
 };
 
 TEST(KVCommandsTest, EnablingRule)
 {
     for (const TEnablingCase& row : EnablingCases) {
         SCOPED_TRACE(row.Name);
-        EXPECT_EQ(CommandEnabled(TCommandInfo{"X", row.Need, row.Built}, row.State), row.Enabled);
+        EXPECT_EQ(CommandEnabled(row.Need, row.State), row.Enabled);
     }
 }
 
@@ -61,6 +60,16 @@ TEST(KVCommandsTest, DEMCommandsAreTheMapCommands)
             demCommands.insert(std::string(command.Name));
     EXPECT_EQ(demCommands, (std::set<std::string>{"ReReadBtn", "TopoEditBtn", "SetBoxBtn", "SaveImage1", "PrintImage1",
                                                   "ExportGeoTIFF1"}));
+}
+
+// Every row but a submenu's runs something when triggered.
+TEST(KVCommandsTest, OnlySubmenusHaveNoHandler)
+{
+    std::set<std::string> withoutHandler;
+    for (const TCommandInfo& command : MainCommands())
+        if (!command.Run)
+            withoutHandler.insert(std::string(command.Name));
+    EXPECT_EQ(withoutHandler, (std::set<std::string>{"Reopen1", "TestObjects1"}));
 }
 
 TEST(KVCommandsTest, FindCommand)

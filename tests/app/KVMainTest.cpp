@@ -8,6 +8,7 @@
 #include "app/KVDEMPage.h"
 #include "app/KVEnvironDlg.h"
 #include "app/KVHelp.h"
+#include "app/KVMainCommands.h"
 #include "dem/DEMWriter.h"
 #include "platform/INIFile.h"
 #include "platform/KVError.h"
