@@ -166,6 +166,10 @@ TPageHost TForm1::PageHost()
     host.ShowPage = [this](TMainPage page) { ShowPage(page); };
     host.ShowHelp = [this](int context) { ShowHelpContext(context); };
     host.CommandsChanged = [this] { UpdateCommands(); };
+    host.ShowStatus = [this](const QString& text) {
+        StatusDis_->setText(text);
+        StatusDis_->setToolTip(text);
+    };
     host.ProgressBar = ProgressBar1_;
     return host;
 }
@@ -175,10 +179,7 @@ QWidget* TForm1::CreateTopoSheet()
     TopoSheet_ = new TTopoSheet(
         Services_.Messages, DEMPage_->ColorBar().Bar(), [this] { return Document_.Units(); },
         [this](QWidget* parent, const char* command) { return ToolButton(parent, command); });
-    TopoSheet_->SetStatusLine([this](const QString& text) {
-        StatusDis_->setText(text);
-        StatusDis_->setToolTip(text);
-    });
+    TopoSheet_->SetStatusLine(PageHost().ShowStatus);
     return TopoSheet_;
 }
 

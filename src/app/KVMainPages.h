@@ -39,8 +39,9 @@ struct TPageHost {
     std::function<QAction*(const char* name)> Command; // the window's command of that name
     std::function<void(TMainPage page)> ShowPage;
     std::function<void(int context)> ShowHelp;
-    std::function<void()> CommandsChanged; // what the commands need changed: enable them anew
-    QProgressBar* ProgressBar = nullptr;   // the window's progress bar, under the pages
+    std::function<void()> CommandsChanged;               // what the commands need changed: enable them anew
+    std::function<void(const QString& text)> ShowStatus; // the window's status line: short notices
+    QProgressBar* ProgressBar = nullptr;                 // the window's progress bar, under the pages
 };
 
 // A label named `name` (unnamed when empty) on a page.
