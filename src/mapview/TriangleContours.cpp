@@ -72,6 +72,12 @@ bool TraceGridContours(const TTopoGrid& grid, const TGridLayout& layout, double 
             const TContourVertex ne{x1, y0, grid.Get(c + 1, r)};
             const TContourVertex se{x1, y1, grid.Get(c + 1, r + 1)};
             const TContourVertex sw{x0, y1, grid.Get(c, r + 1)};
+            // Most cells lie between two levels: one level rule for the cell instead of two or
+            // more for each triangle. The triangles would draw nothing either (their first level
+            // is at least this one and lies above their highest corner).
+            const double high = std::max(std::max(nw.Z, ne.Z), std::max(se.Z, sw.Z));
+            if (firstLevel(std::min(std::min(nw.Z, ne.Z), std::min(se.Z, sw.Z)), interval) > high)
+                continue;
             TraceTriangle(nw, ne, se, interval, firstLevel, sink);
             TraceTriangle(nw, se, sw, interval, firstLevel, sink);
         }
