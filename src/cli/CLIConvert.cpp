@@ -72,30 +72,32 @@ std::string LowerExtension(const std::filesystem::path& file)
 }
 
 // The even grid of a topo grid's cells: the window's conversion with the dialog's settings.
-TTerrainBuild EvenTerrainBuild(TTerrainInput input, const TTerrainSettings& settings, const TPrintOptions& print,
-                               const std::optional<std::string>& drape)
+TTerrainBuild EvenTerrainBuild(const TDEMArray& dem, TTerrainInput input, const TTerrainSettings& settings,
+                               const TPrintOptions& print, const TDressingRequest& dressing)
 {
     auto shared = std::make_shared<TTerrainInput>(std::move(input));
+    const auto dressings =
+        std::make_shared<const TTerrainDressings>(PrepareDressings(dressing, dem, shared->Cells, shared->Ground()));
     TTerrainBuild build;
     build.Cols = shared->Topo->Grid.Cols();
     build.Rows = shared->Topo->Grid.Rows();
-    build.Solid = [shared, settings, print] {
+    build.Solid = [shared, settings, print, dressings] {
         const TTerrainSamples samples = SampleTerrain(shared->Source, settings.BudgetK);
         TPrintOptions options = print;
         options.Exaggeration = settings.Exaggeration;
         options.BaseHeightPercent = settings.BaseHeightPercent;
-        TPrintSolid solid = BuildPrintSolid(samples, options);
+        const TTrackRidge ridge = dressings->Ridge();
+        TPrintSolid solid = BuildPrintSolid(samples, options, dressings->HasTracks() ? &ridge : nullptr);
         const std::string text = std::to_string(solid.TriangleCount()) + " triangles, " +
                                  std::to_string(samples.Counts.NX) + " x " + std::to_string(samples.Counts.NY) +
                                  " samples";
         return std::pair(std::move(solid), text);
     };
-    build.Scene = [shared, settings, drape](TGLBaseFrame& scene, const TTerrainObjects& objects) {
+    build.Scene = [shared, settings, dressings](TGLBaseFrame& scene, const TTerrainObjects& objects) {
         TConvertProgress progress;
         progress.ResetScene = [&] { scene.Reset(); };
         ConvertTerrain(shared->Source, settings, *objects.Terrain, *objects.Base, progress);
-        if (drape)
-            DrapePicture(*drape, *shared, *objects.Terrain);
+        dressings->Dress(scene, *objects.Terrain);
     };
     return build;
 }
@@ -136,7 +138,8 @@ int RunConvert(const TArgs& args)
     }
     const TTerrainSettings& settings = request.Settings;
     const std::optional<TRect>& box = request.Box;
-    const std::optional<std::string>& drape = request.Drape;
+    const TDressingRequest& dressing = request.Dressing;
+    const std::optional<std::string>& drape = dressing.Drape;
     if (split.Operands.size() != 2)
         throw EUsageError{"convert needs a FILE and an OUT"};
     if (adaptive.MaxError && adaptive.Triangles)
@@ -157,6 +160,11 @@ int RunConvert(const TArgs& args)
     if (drape && !keepsPicture)
         throw EUsageError{"--drape goes into .txml, .x, .glb and .obj files (and --render pictures); " +
                           out.filename().string() + " cannot keep the picture"};
+    if (dressing.DrapeFit && !drape)
+        throw EUsageError{"--drape-fit goes with --drape IMAGE"};
+    if (solidFile && dressing.Track && adaptive.Wanted())
+        throw EUsageError{"--track ridges are raised on the even grid's samples; give --box or --cells without "
+                          "--max-error and --triangles for an STL with a track"};
     if (solidFile && !settings.DrawBase)
         throw EUsageError{"--no-base leaves an STL solid open; give --base-mm for a thin base instead"};
     if (render)
@@ -173,12 +181,12 @@ int RunConvert(const TArgs& args)
     if (adaptive.Wanted()) {
         const TCellBox whole{0, 0, dem.Cols(), dem.Rows()};
         build = AdaptiveTerrainBuild(dem, cells ? ParseCellsOption(*cells, dem) : whole, adaptive, settings, print,
-                                     units, drape);
+                                     units, dressing);
     } else if (cells) {
-        build =
-            EvenTerrainBuild(TerrainInputFromCells(dem, ParseCellsOption(*cells, dem), units), settings, print, drape);
+        build = EvenTerrainBuild(dem, TerrainInputFromCells(dem, ParseCellsOption(*cells, dem), units), settings, print,
+                                 dressing);
     } else {
-        build = EvenTerrainBuild(TerrainInputFromBox(dem, *box, units), settings, print, drape);
+        build = EvenTerrainBuild(dem, TerrainInputFromBox(dem, *box, units), settings, print, dressing);
     }
     WriteTerrainOutputs(build, out, render, view.value_or(vdOblique));
     return 0;

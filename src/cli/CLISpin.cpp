@@ -4,6 +4,7 @@
 #include "cli/CLICommon.h"
 #include "cli/CLIRender.h"
 #include "cli/CLITerrainInput.h"
+#include "gdalio/KVElevationFile.h"
 #include "platform/FileIO.h"
 #include "scenefiles/ModelExport.h"
 
@@ -88,18 +89,21 @@ int RunSpin(const TArgs& args)
     CheckWritablePlace(movie.File);
     const TModelFormat format = ModelFormatOf(split.Operands[0]);
     if (format == mfXML || format == mfX) {
-        if (request.Box || request.Drape)
-            throw EUsageError{"--box and --drape apply to elevation files, not to scene files"};
+        if (request.Box || request.Dressing.Drape || request.Dressing.Track)
+            throw EUsageError{"--box, --drape and --track apply to elevation files, not to scene files"};
         PrintMovie(movie, RenderSceneFileSpin(split.Operands[0], format == mfXML, movie));
         return 0;
     }
     if (!request.Box)
         throw EUsageError{"spin needs --box L,T,R,B (map pixels) for an elevation file"};
     CheckRenderPossible();
-    const TTerrainInput input = LoadTerrainBox(split.Operands[0], *request.Box, WorkingUnits(request.UseFeet));
-    TTerrainDressing dress;
-    if (request.Drape)
-        dress = [&](TGLMesh& terrain) { DrapePicture(*request.Drape, input, terrain); };
+    if (request.Dressing.DrapeFit && !request.Dressing.Drape)
+        throw EUsageError{"--drape-fit goes with --drape IMAGE"};
+    TDEMArray dem;
+    LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
+    const TTerrainInput input = TerrainInputFromBox(dem, *request.Box, WorkingUnits(request.UseFeet));
+    const TTerrainDressings dressings = PrepareDressings(request.Dressing, dem, input.Cells, input.Ground());
+    const TTerrainDressing dress = [&](TGLBaseFrame& scene, TGLMesh& terrain) { dressings.Dress(scene, terrain); };
     PrintMovie(movie, RenderTerrainSpin(input.Source, request.Settings, movie, dress));
     return 0;
 }

@@ -74,7 +74,8 @@ int EPSGCodeOf(const TDEMInfo& info)
     }
 }
 
-// The CRS as WKT; empty for a UTM grid of zone 0 (position unknown).
+} // namespace
+
 std::string CRSOf(const TDEMInfo& info)
 {
     TSpatialRef srs(OSRNewSpatialReference(nullptr));
@@ -110,6 +111,8 @@ std::string CRSOf(const TDEMInfo& info)
     CPLFree(wkt);
     return text;
 }
+
+namespace {
 
 // Valid cells' range; {0, 0} when there are none.
 std::pair<int32_t, int32_t> CellRange(const TDEMArray& dem)

@@ -134,6 +134,8 @@ TLoadOutcome LoadSelection(TTopoDocument& doc, const TDEMArray& dem, const TRect
     doc.TopoOrigin = {nw.East + PixelsToGroundX(dem.Info, int32_t(left)),
                       nw.North + PixelsToGroundY(dem.Info, -int32_t(int64_t(gridRows) - north))};
     doc.TopoSelection = {0, 0, cols - 1, rows - 1};
+    const auto northRow = int32_t(int64_t(gridRows) - 1 - north);
+    doc.SourceCells = {int32_t(left), northRow, int32_t(left) + cols, northRow + rows};
     doc.TopoLoaded = true;
     return outcome;
 }

@@ -59,6 +59,9 @@ struct TTopoDocument {
     double TopoMin = 0.0;
     double TopoMax = 0.0;
     TGroundPoint TopoOrigin; // ground position of cell (0, 0), in the reference system's units
+    // The DEM cells LoadSelection copied: columns from the west, rows from the north (right and
+    // bottom exclusive); things placed by ground coordinates find the grid through it.
+    TRect SourceCells;
     int32_t TopoRefCode = 1; // 0 geographic (arc-seconds), 1 lengths in metres
     TRect TopoSelection{0, 0, TopoCapacity, TopoCapacity};
     bool MarkPoints = false;

@@ -2,6 +2,7 @@
 
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
+#include "terrain/TrackDrape.h"
 
 #include <algorithm>
 #include <bit>
@@ -51,7 +52,7 @@ TSolidScale SolidScale(double width, double depth, double lowest, double highest
     return result;
 }
 
-TPrintSolid BuildPrintSolid(const TTerrainSamples& samples, const TPrintOptions& options)
+TPrintSolid BuildPrintSolid(const TTerrainSamples& samples, const TPrintOptions& options, const TTrackRidge* ridge)
 {
     const int32_t nx = samples.Counts.NX;
     const int32_t ny = samples.Counts.NY;
@@ -75,6 +76,11 @@ TPrintSolid BuildPrintSolid(const TTerrainSamples& samples, const TPrintOptions&
     std::vector<float> zs(samples.Heights.size());
     for (size_t k = 0; k < zs.size(); ++k)
         zs[k] = float(base + (samples.Heights[k] - samples.Extents.Min) * exaggeration);
+    if (ridge) {
+        const std::vector<float> raise = RidgeRaise(samples, *ridge, scale, options.PrintSizeMM.has_value());
+        for (size_t k = 0; k < zs.size(); ++k)
+            zs[k] += raise[k];
+    }
     const auto top = [&](int32_t i, int32_t j) {
         return TSolidCorner{xs[size_t(i)], ys[size_t(j)], zs[size_t(j) * size_t(nx) + size_t(i)]};
     };
