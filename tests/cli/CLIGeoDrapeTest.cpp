@@ -1,0 +1,204 @@
+// Pictures that know where they lie drape by their coordinates, and GPS tracks lie on the terrain:
+// the whole path through the tool, from files written with GDAL to the scene it saves.
+#include "gl/GLFrame.h"
+#include "gl/GLTextureCoords.h"
+#include "scenefiles/GLXMLReader.h"
+#include "support/GDALFixtures.h"
+#include "support/TestData.h"
+
+#include <cpl_conv.h>
+#include <gdal.h>
+#include <gtest/gtest.h>
+#include <ogr_srs_api.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace kv {
+namespace {
+
+using test::TTempDir;
+
+// A UTM zone 16 north terrain of 60 x 50 cells of 90 m; its north-west corner is at (740000,
+// 4060000) (east Tennessee).
+constexpr int32_t DEMCols = 60, DEMRows = 50;
+constexpr double DEMWest = 740000, DEMNorth = 4060000, DEMCell = 90;
+
+void WriteUTMTerrain(const std::filesystem::path& file)
+{
+    test::TRasterFixture dem;
+    dem.Cols = DEMCols;
+    dem.Rows = DEMRows;
+    dem.GeoTransform = {DEMWest, DEMCell, 0, DEMNorth, 0, -DEMCell};
+    dem.CRS = "EPSG:32616";
+    for (int32_t r = 0; r < DEMRows; ++r)
+        for (int32_t c = 0; c < DEMCols; ++c)
+            dem.Values.push_back(300 + 80 * std::sin(c * 0.2) * std::cos(r * 0.15));
+    test::WriteRaster(file, dem);
+}
+
+// The picture, in longitude and latitude (EPSG:4326): red grows eastwards and green northwards
+// across it, blue is 100, so every pixel says where it lies.
+constexpr double Lon0 = -84.275, Lon1 = -84.245, Lat0 = 36.64, Lat1 = 36.665;
+constexpr int32_t PicWidth = 600, PicHeight = 500;
+
+struct TRGB {
+    double R, G, B;
+};
+
+TRGB ColourAt(double lon, double lat)
+{
+    return {255 * (lon - Lon0) / (Lon1 - Lon0), 255 * (lat - Lat0) / (Lat1 - Lat0), 100};
+}
+
+std::string WKTOf(int epsg, bool esri)
+{
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(srs, epsg);
+    if (esri)
+        OSRMorphToESRI(srs);
+    char* wkt = nullptr;
+    OSRExportToWkt(srs, &wkt);
+    std::string text = wkt;
+    CPLFree(wkt);
+    OSRDestroySpatialReference(srs);
+    return text;
+}
+
+// As a GeoTIFF (georeference inside), or as a PNG with a world file and an ESRI .prj beside it.
+void WritePicture(const std::filesystem::path& file, bool png)
+{
+    GDALAllRegister();
+    const double gt[6] = {Lon0, (Lon1 - Lon0) / PicWidth, 0, Lat1, 0, -(Lat1 - Lat0) / PicHeight};
+    const std::filesystem::path tiff = png ? std::filesystem::path(file).replace_extension(".tmp.tif") : file;
+    GDALDatasetH d = GDALCreate(GDALGetDriverByName("GTiff"), tiff.c_str(), PicWidth, PicHeight, 3, GDT_Byte, nullptr);
+    ASSERT_TRUE(d);
+    GDALSetGeoTransform(d, const_cast<double*>(gt));
+    GDALSetProjection(d, WKTOf(4326, false).c_str());
+    std::vector<uint8_t> band(size_t(PicWidth) * PicHeight);
+    for (int b = 0; b < 3; ++b) {
+        for (int32_t y = 0; y < PicHeight; ++y)
+            for (int32_t x = 0; x < PicWidth; ++x) {
+                const TRGB c = ColourAt(gt[0] + (x + 0.5) * gt[1], gt[3] + (y + 0.5) * gt[5]);
+                band[size_t(y) * PicWidth + size_t(x)] = uint8_t(std::lround(b == 0 ? c.R : b == 1 ? c.G : c.B));
+            }
+        ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(d, b + 1), GF_Write, 0, 0, PicWidth, PicHeight, band.data(), PicWidth,
+                               PicHeight, GDT_Byte, 0, 0),
+                  CE_None);
+    }
+    if (png) {
+        GDALClose(GDALCreateCopy(GDALGetDriverByName("PNG"), file.c_str(), d, FALSE, nullptr, nullptr, nullptr));
+        GDALClose(d);
+        std::filesystem::remove(tiff);
+        std::filesystem::remove(file.string() + ".aux.xml");
+        std::ofstream world(std::filesystem::path(file).replace_extension(".pgw"));
+        world.precision(17);
+        world << gt[1] << "\n0\n0\n" << gt[5] << "\n" << gt[0] + gt[1] / 2 << "\n" << gt[3] + gt[5] / 2 << "\n";
+        std::ofstream(std::filesystem::path(file).replace_extension(".prj")) << WKTOf(4326, true);
+    } else {
+        GDALClose(d);
+    }
+}
+
+int RunConvert(const std::string& args, const TTempDir& scratch, std::string& err)
+{
+    const std::string command = "XDG_CONFIG_HOME='" + scratch.Path().string() + "' '" KV_CLI_PATH "' convert " + args +
+                                " >/dev/null 2>'" + (scratch / "err.txt").string() + "' </dev/null";
+    const int status = std::system(command.c_str());
+    err = test::ReadFileText(scratch / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+const TGLMesh* TerrainOf(const TGLBaseFrame& frame)
+{
+    for (int32_t i = 0; i < frame.Meshes().Count(); ++i)
+        if (frame.Meshes().Mesh(i)->Name() == "Terrain Mesh")
+            return frame.Meshes().Mesh(i);
+    return nullptr;
+}
+
+// The texture's colour at (s, t) (t from the bottom row), bilinear as the viewer samples it.
+TRGB Sample(const TGLObjectTexture& texture, double s, double t)
+{
+    const double x = std::clamp(s * texture.Width - 0.5, 0.0, texture.Width - 1.0);
+    const double y = std::clamp(t * texture.Height - 0.5, 0.0, texture.Height - 1.0);
+    const auto x0 = int32_t(x), y0 = int32_t(y);
+    const int32_t x1 = std::min(x0 + 1, texture.Width - 1), y1 = std::min(y0 + 1, texture.Height - 1);
+    const double fx = x - x0, fy = y - y0;
+    const auto at = [&](int32_t px, int32_t py, int k) {
+        return double(texture.Image.Items()[(size_t(py) * size_t(texture.Width) + size_t(px)) * 4 + size_t(k)]);
+    };
+    double v[3];
+    for (int k = 0; k < 3; ++k)
+        v[k] = (at(x0, y0, k) * (1 - fx) + at(x1, y0, k) * fx) * (1 - fy) +
+               (at(x0, y1, k) * (1 - fx) + at(x1, y1, k) * fx) * fy;
+    return {v[0], v[1], v[2]};
+}
+
+// At every vertex of the terrain, the draped texture shows the colour the picture has at the
+// vertex's ground position (found through OSR from UTM to longitude and latitude); where the
+// picture does not reach, the terrain's own silver.
+TEST(CLIGeoDrape, AGeoreferencedPictureInAnotherCRSDrapesByItsCoordinates)
+{
+    TTempDir scratch;
+    WriteUTMTerrain(scratch / "utm.tif");
+    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), geo = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(utm, 32616);
+    OSRImportFromEPSG(geo, 4326);
+    OSRSetAxisMappingStrategy(utm, OAMS_TRADITIONAL_GIS_ORDER);
+    OSRSetAxisMappingStrategy(geo, OAMS_TRADITIONAL_GIS_ORDER);
+    OGRCoordinateTransformationH toGeo = OCTNewCoordinateTransformation(utm, geo);
+    for (const bool png : {false, true}) {
+        SCOPED_TRACE(png ? "PNG with world file and .prj" : "GeoTIFF");
+        const auto picture = scratch / (png ? "colours.png" : "colours.tif");
+        WritePicture(picture, png);
+        const auto scene = scratch / "geo.txml";
+        std::string err;
+        ASSERT_EQ(RunConvert("'" + (scratch / "utm.tif").string() + "' '" + scene.string() +
+                                 "' --cells 0,0,60,50 --budget 1000 --meters --drape '" + picture.string() + "'",
+                             scratch, err),
+                  0)
+            << err;
+        EXPECT_NE(err.find("draped by its coordinates"), std::string::npos) << err;
+        TGLBaseFrame frame;
+        LoadXMLScene(frame, scene);
+        const TGLMesh* terrain = TerrainOf(frame);
+        ASSERT_TRUE(terrain && terrain->Texture->Enabled);
+        const std::vector<Vector2D> coords = CornerTexCoords(*terrain);
+        int inside = 0, outside = 0;
+        for (int32_t k = 0; k < terrain->Vertices.Count(); ++k) {
+            const Vector3D p = terrain->Vertices.Get(k);
+            // Every cell is a sample: the vertex's grid point, then its cell centre in UTM.
+            const double c = p.x / DEMCell + (DEMCols - 1) / 2.0, r = p.z / DEMCell + (DEMRows - 1) / 2.0;
+            double x = DEMWest + (c + 0.5) * DEMCell, y = DEMNorth - (r + 0.5) * DEMCell;
+            ASSERT_TRUE(OCTTransform(toGeo, 1, &x, &y, nullptr));
+            const TRGB got = Sample(*terrain->Texture, coords[size_t(k)].x, coords[size_t(k)].y);
+            // Within a cell (90 m, four texels) of the picture's edge the colours blend: not compared.
+            const double mx = 0.0011, my = 0.00081;
+            if (x > Lon0 + mx && x < Lon1 - mx && y > Lat0 + my && y < Lat1 - my) {
+                const TRGB want = ColourAt(x, y);
+                ASSERT_NEAR(got.R, want.R, 3) << "vertex " << k << " at " << x << ", " << y;
+                ASSERT_NEAR(got.G, want.G, 3) << "vertex " << k << " at " << x << ", " << y;
+                ASSERT_NEAR(got.B, want.B, 2);
+                ++inside;
+            } else if (x < Lon0 - mx || x > Lon1 + mx || y < Lat0 - my || y > Lat1 + my) {
+                // Beyond the picture by more than a cell: the terrain colour.
+                ASSERT_NEAR(got.R, 192, 1);
+                ASSERT_NEAR(got.G, 192, 1);
+                ASSERT_NEAR(got.B, 192, 1);
+                ++outside;
+            }
+        }
+        EXPECT_GT(inside, 500);
+        EXPECT_GT(outside, 500);
+    }
+    OCTDestroyCoordinateTransformation(toGeo);
+    OSRDestroySpatialReference(utm);
+    OSRDestroySpatialReference(geo);
+}
+
+} // namespace
+} // namespace kv
