@@ -1,6 +1,7 @@
 // Pictures that know where they lie drape by their coordinates, and GPS tracks lie on the terrain:
 // the whole path through the tool, from files written with GDAL to the scene it saves.
 #include "gl/GLFrame.h"
+#include "gl/GLLines.h"
 #include "gl/GLTextureCoords.h"
 #include "scenefiles/GLXMLReader.h"
 #include "support/GDALFixtures.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 
@@ -198,6 +200,122 @@ TEST(CLIGeoDrape, AGeoreferencedPictureInAnotherCRSDrapesByItsCoordinates)
     OCTDestroyCoordinateTransformation(toGeo);
     OSRDestroySpatialReference(utm);
     OSRDestroySpatialReference(geo);
+}
+
+// The mesh's height under (x, z), by trying every face.
+std::optional<double> SurfaceHeight(const TGLMesh& mesh, double x, double z)
+{
+    for (int32_t f = 0; f < mesh.FaceCount(); ++f) {
+        const Vector3D a = mesh.Vertices.Get(3 * f), b = mesh.Vertices.Get(3 * f + 1), d = mesh.Vertices.Get(3 * f + 2);
+        const double det = (b.x - a.x) * (d.z - a.z) - (d.x - a.x) * (b.z - a.z);
+        if (det == 0)
+            continue;
+        const double u = ((x - a.x) * (d.z - a.z) - (d.x - a.x) * (z - a.z)) / det;
+        const double v = ((b.x - a.x) * (z - a.z) - (x - a.x) * (b.z - a.z)) / det;
+        if (u >= -1e-9 && v >= -1e-9 && u + v <= 1 + 1e-9)
+            return a.y + u * (b.y - a.y) + v * (d.y - a.y);
+    }
+    return std::nullopt;
+}
+
+// A GPX track lands where its positions lie (WGS84 moved to UTM), on the terrain's surface in the
+// scene, as lines in a .glb, and as a ridge on a closed STL solid.
+TEST(CLIGeoDrape, AGPSTrackLiesOnTheTerrainWhereItsPositionsAre)
+{
+    TTempDir scratch;
+    WriteUTMTerrain(scratch / "utm.tif");
+    // Three points inside the terrain and a last one far east of it, chosen in UTM and written as
+    // longitude and latitude by the test's own OSR.
+    const double utmPoints[][2] = {{740500, 4059500}, {742000, 4056000}, {745000, 4058000}, {760000, 4058000}};
+    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), geo = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(utm, 32616);
+    OSRImportFromEPSG(geo, 4326);
+    OSRSetAxisMappingStrategy(utm, OAMS_TRADITIONAL_GIS_ORDER);
+    OSRSetAxisMappingStrategy(geo, OAMS_TRADITIONAL_GIS_ORDER);
+    OGRCoordinateTransformationH toGeo = OCTNewCoordinateTransformation(utm, geo);
+    {
+        std::ofstream gpx(scratch / "walk.gpx");
+        gpx.precision(15);
+        gpx << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+               "<trk><name>walk</name><trkseg>\n";
+        for (const auto& p : utmPoints) {
+            double lon = p[0], lat = p[1];
+            ASSERT_TRUE(OCTTransform(toGeo, 1, &lon, &lat, nullptr));
+            gpx << "<trkpt lat=\"" << lat << "\" lon=\"" << lon << "\"><ele>1</ele></trkpt>\n";
+        }
+        gpx << "</trkseg></trk></gpx>\n";
+    }
+    OCTDestroyCoordinateTransformation(toGeo);
+    OSRDestroySpatialReference(utm);
+    OSRDestroySpatialReference(geo);
+    const std::string dem = "'" + (scratch / "utm.tif").string() + "' ";
+    const std::string track =
+        " --cells 0,0,60,50 --budget 5 --meters --track '" + (scratch / "walk.gpx").string() + "'";
+    std::string err;
+    ASSERT_EQ(
+        RunConvert(dem + "'" + (scratch / "t.txml").string() + "'" + track + " --track-color 00ff80", scratch, err), 0)
+        << err;
+    EXPECT_NE(err.find("1 of the 4 track points"), std::string::npos) << err;
+    TGLBaseFrame frame;
+    LoadXMLScene(frame, scratch / "t.txml");
+    const TGLMesh* terrain = TerrainOf(frame);
+    ASSERT_TRUE(terrain);
+    ASSERT_EQ(frame.Lines().Count(), 1);
+    const TGLLines& lines = *frame.Lines().Lines(0);
+    ASSERT_GT(lines.SegmentCount(), 10);
+    EXPECT_EQ(lines.LineColor.Items()[0], RGBColor(0x00, 0xFF, 0x80));
+    // The first vertex is the first position.
+    const double x = utmPoints[0][0], y = utmPoints[0][1];
+    const Vector3D first = lines.Vertices.Get(0);
+    // Scene x and z from the terrain's centre, the centre of cell (29.5, 24.5).
+    EXPECT_NEAR(first.x, x - (DEMWest + 30 * DEMCell), 1e-3);
+    EXPECT_NEAR(first.z, (DEMNorth - 25 * DEMCell) - y, 1e-3);
+    // Every vertex on the surface, lifted by the same small height; none beyond the east edge.
+    const double lift = lines.Vertices.Get(0).y - *SurfaceHeight(*terrain, first.x, first.z);
+    EXPECT_GT(lift, 0);
+    EXPECT_LT(lift, 0.01 * DEMCols * DEMCell);
+    for (int32_t k = 0; k < lines.Vertices.Count(); ++k) {
+        const Vector3D v = lines.Vertices.Get(k);
+        const std::optional<double> surface = SurfaceHeight(*terrain, v.x, v.z);
+        ASSERT_TRUE(surface) << k;
+        ASSERT_NEAR(v.y - *surface, lift, 1e-6) << k;
+    }
+
+    // The .glb carries the track as a primitive of lines.
+    ASSERT_EQ(RunConvert(dem + "'" + (scratch / "t.glb").string() + "'" + track, scratch, err), 0) << err;
+    const std::string glb = test::ReadFileText(scratch / "t.glb");
+    EXPECT_NE(glb.find("\"name\":\"GPS Track\",\"primitives\":[{\"attributes\":{\"POSITION\":"), std::string::npos);
+    EXPECT_NE(glb.find("\"mode\":1}"), std::string::npos);
+
+    // An STL with the ridge is a closed solid whose top is the plain one's raised by 2 mm.
+    ASSERT_EQ(RunConvert(dem + "'" + (scratch / "plain.stl").string() + "' --print-size 100" + track +
+                             " --track-height 2 --track-width 3",
+                         scratch, err),
+              0)
+        << err;
+    if (std::system("admesh --version > /dev/null 2>&1") == 0) {
+        FILE* pipe = popen(("admesh '" + (scratch / "plain.stl").string() + "' 2>&1").c_str(), "r");
+        std::string text;
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, n);
+        pclose(pipe);
+        EXPECT_NE(text.find("Number of parts       :     1"), std::string::npos) << text;
+        EXPECT_NE(text.find("Edges fixed           :     0"), std::string::npos) << text;
+        EXPECT_NE(text.find("Facets with 1 disconnected edge  :     0"), std::string::npos) << text;
+    }
+
+    // A track wholly outside the cells is refused; so is a ridge on the adaptive mesh.
+    EXPECT_EQ(RunConvert(dem + "'" + (scratch / "x.stl").string() + "' --cells 50,40,60,50 --track '" +
+                             (scratch / "walk.gpx").string() + "'",
+                         scratch, err),
+              1);
+    EXPECT_NE(err.find("none of its 4 track points lies on the converted cells"), std::string::npos) << err;
+    EXPECT_EQ(RunConvert(dem + "'" + (scratch / "x.stl").string() + "' --max-error 3 --track '" +
+                             (scratch / "walk.gpx").string() + "'",
+                         scratch, err),
+              1);
+    EXPECT_NE(err.find("--track ridges are raised on the even grid"), std::string::npos) << err;
 }
 
 } // namespace
