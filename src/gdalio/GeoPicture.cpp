@@ -153,27 +153,42 @@ std::optional<TPictureGeoreference> PictureGeoreference(const std::filesystem::p
     const TGDALInput input = GDALInputFor(picture);
     if (note)
         note->clear();
+    std::string ext = picture.extension().string();
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const bool tiff = ext == ".tif" || ext == ".tiff";
+    const bool placeable = tiff || ext == ".png" || ext == ".jpg" || ext == ".jpeg";
     TPictureGeoreference geo;
     const std::optional<std::filesystem::path> prj = Sidecar(picture, {".prj"});
-    const TGDALDataset dataset = OpenPicture(picture, input);
-    // A GeoTIFF's own georeference first (other drivers may answer a made-up one).
-    const bool geoTIFF = std::string_view(GDALGetDriverShortName(GDALGetDatasetDriver(dataset.get()))) == "GTiff";
-    if (geoTIFF && GDALGetGeoTransform(dataset.get(), geo.GeoTransform.data()) == CE_None) {
-        const char* wkt = GDALGetProjectionRef(dataset.get());
-        if (wkt && *wkt) {
-            geo.CRS = wkt;
-            geo.Source = "GeoTIFF";
-            return geo;
-        }
-        if (prj) {
-            geo.CRS = ReadPRJ(*prj);
-            geo.Source = "GeoTIFF and " + prj->filename().string();
-            return geo;
+    // A GeoTIFF's own georeference first; a TIFF GDAL cannot open is left to the picture readers.
+    if (tiff) {
+        TGDALErrorScope errors;
+        char* noSiblings[] = {nullptr};
+        const TGDALDataset dataset(GDALOpenEx(input.Name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY,
+                                              PictureDriverNames(), nullptr, noSiblings));
+        if (dataset && GDALGetGeoTransform(dataset.get(), geo.GeoTransform.data()) == CE_None) {
+            const char* wkt = GDALGetProjectionRef(dataset.get());
+            if (wkt && *wkt) {
+                geo.CRS = wkt;
+                geo.Source = "GeoTIFF";
+                return geo;
+            }
+            if (prj) {
+                geo.CRS = ReadPRJ(*prj);
+                geo.Source = "GeoTIFF and " + prj->filename().string();
+                return geo;
+            }
         }
     }
     const std::optional<std::filesystem::path> world = Sidecar(picture, WorldFileExtensions(picture));
     if (!world)
         return std::nullopt;
+    if (!placeable) {
+        if (note)
+            *note = picture.filename().string() + " has the world file " + world->filename().string() +
+                    ", but only PNG, JPEG and TIFF pictures are placed by their coordinates";
+        return std::nullopt;
+    }
     geo.GeoTransform = ReadWorldFile(*world);
     if (!prj) {
         if (note)

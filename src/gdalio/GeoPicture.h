@@ -25,8 +25,10 @@ struct TPictureGeoreference {
     std::string Source;                 // "GeoTIFF" or the world file's name
 };
 
-// The picture's georeference, or nothing when it has none (no internal one, no world file, or a
-// world file without .prj; `note`, when given, then says why in one sentence, or stays empty).
+// The picture's georeference, or nothing when it has none (no internal one, no world file, a world
+// file without .prj or beside a picture of another format; `note`, when given, then says why in
+// one sentence, or stays empty). Only TIFF files are opened here (by GDAL, for a GeoTIFF's own
+// georeference); other pictures are judged by their sidecars.
 // Throws EKorvelaError for a malformed world file ("x.pgw line 3: ...") or .prj, and for a picture
 // that is not a regular file.
 std::optional<TPictureGeoreference> PictureGeoreference(const std::filesystem::path& picture,
