@@ -329,3 +329,61 @@ TBitmap WarpPictureOntoCells(const std::filesystem::path& picture, const TDEMArr
 }
 
 } // namespace kv
+
+namespace kv {
+
+std::vector<TCellPoint> PicturePixelsOfCells(const std::filesystem::path& picture, const TDEMInfo& info, int32_t rows,
+                                             std::span<const TCellPoint> cells)
+{
+    const std::optional<TPictureGeoreference> geo = PictureGeoreference(picture);
+    if (!geo)
+        throw EKorvelaError(picture.string() + ": the picture has no georeference (a GeoTIFF, or a world file and "
+                                               ".prj beside it)");
+    const std::string gridCRS = CRSOf(info);
+    if (gridCRS.empty())
+        throw EKorvelaError("The grid's position on the ground is unknown, so a picture cannot be placed by its "
+                            "coordinates");
+    const std::array<double, 6> gt = GeoTransformOf(info, rows);
+    double inverse[6];
+    if (!GDALInvGeoTransform(const_cast<double*>(geo->GeoTransform.data()), inverse))
+        throw EKorvelaError(picture.string() + ": its georeference cannot be inverted");
+    TGDALErrorScope errors;
+    OGRSpatialReferenceH from = OSRNewSpatialReference(gridCRS.c_str());
+    OGRSpatialReferenceH to = OSRNewSpatialReference(geo->CRS.c_str());
+    OGRCoordinateTransformationH transform = nullptr;
+    if (from && to) {
+        OSRSetAxisMappingStrategy(from, OAMS_TRADITIONAL_GIS_ORDER);
+        OSRSetAxisMappingStrategy(to, OAMS_TRADITIONAL_GIS_ORDER);
+        transform = OCTNewCoordinateTransformation(from, to);
+    }
+    const size_t n = cells.size();
+    std::vector<double> x(n), y(n);
+    std::vector<int> ok(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        x[i] = gt[0] + (cells[i].Col + 0.5) * gt[1];
+        y[i] = gt[3] + (cells[i].Row + 0.5) * gt[5];
+    }
+    const bool moved =
+        transform && (n == 0 || OCTTransformEx(transform, int(n), x.data(), y.data(), nullptr, ok.data()) != FALSE);
+    if (transform)
+        OCTDestroyCoordinateTransformation(transform);
+    if (from)
+        OSRDestroySpatialReference(from);
+    if (to)
+        OSRDestroySpatialReference(to);
+    if (!moved)
+        throw EKorvelaError(picture.string() + ": cannot move the grid into the picture's reference system" +
+                            errors.Detail());
+    std::vector<TCellPoint> pixels(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!ok[i]) {
+            pixels[i] = {std::nan(""), std::nan("")};
+            continue;
+        }
+        pixels[i] = {inverse[0] + x[i] * inverse[1] + y[i] * inverse[2],
+                     inverse[3] + x[i] * inverse[4] + y[i] * inverse[5]};
+    }
+    return pixels;
+}
+
+} // namespace kv

@@ -43,4 +43,10 @@ std::optional<TPictureGeoreference> PictureGeoreference(const std::filesystem::p
 TBitmap WarpPictureOntoCells(const std::filesystem::path& picture, const TDEMArray& dem, const TCellWindow& cells,
                              int32_t width, int32_t height, TColor fill);
 
+// Where positions among a grid's cells (its header and row count) fall on the picture, in pixels of
+// the picture as stored, from its top-left corner (Col: x to the right, Row: y down); NaN where the
+// transformation fails. Throws as WarpPictureOntoCells does for a picture or grid without position.
+std::vector<TCellPoint> PicturePixelsOfCells(const std::filesystem::path& picture, const TDEMInfo& info, int32_t rows,
+                                             std::span<const TCellPoint> cells);
+
 } // namespace kv
