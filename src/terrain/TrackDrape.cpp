@@ -1,5 +1,8 @@
 #include "terrain/TrackDrape.h"
 
+#include "terrain/PrintSurface.h"
+#include "terrain/STLWriter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -217,6 +220,19 @@ std::vector<float> RidgeRaise(const TTerrainSamples& samples, const TTrackRidge&
                         raise[size_t(j) * size_t(nx) + size_t(i)] = float(height);
         }
     return raise;
+}
+
+void RaiseRidge(TPrintSurface& surface, const TTerrainSamples& samples, const TTrackRidge& ridge,
+                const TPrintOptions& options)
+{
+    const int32_t nx = samples.Counts.NX, ny = samples.Counts.NY;
+    const double scale = SolidScale((nx - 1) * samples.StepX, (ny - 1) * samples.StepY, samples.Extents.Min,
+                                    samples.Extents.Max, options)
+                             .Scale;
+    const std::vector<float> raise = RidgeRaise(samples, ridge, scale, options.PrintSizeMM.has_value());
+    // Vertex k of the even surface is sample k.
+    for (size_t k = 0; k < raise.size() && 3 * k + 2 < surface.Vertices.size(); ++k)
+        surface.Vertices[3 * k + 2] += raise[k];
 }
 
 } // namespace kv
