@@ -76,4 +76,11 @@ struct TTrackRidge {
 // ground. Zero everywhere without paths.
 std::vector<float> RidgeRaise(const TTerrainSamples& samples, const TTrackRidge& ridge, double scale, bool millimetres);
 
+struct TPrintSurface;
+struct TPrintOptions;
+// The even samples' print surface (EvenPrintSurface of the same samples and options) with the
+// ridge merged into its top: only heights change, so the closed solid stays closed.
+void RaiseRidge(TPrintSurface& surface, const TTerrainSamples& samples, const TTrackRidge& ridge,
+                const TPrintOptions& options);
+
 } // namespace kv
