@@ -25,12 +25,17 @@ struct TTransformFree {
 
 std::vector<TCellPoint> CellPointsOfWGS84(const TDEMArray& dem, std::span<const TGeoPoint> points)
 {
+    return CellPointsOfWGS84(dem.Info, dem.Rows(), points);
+}
+
+std::vector<TCellPoint> CellPointsOfWGS84(const TDEMInfo& info, int32_t rows, std::span<const TGeoPoint> points)
+{
     EnsureGDALDrivers();
     TGDALErrorScope errors;
-    const std::string crs = CRSOf(dem.Info);
+    const std::string crs = CRSOf(info);
     if (crs.empty())
         throw EKorvelaError("The grid's position on the ground is unknown, so GPS positions cannot be placed on it");
-    const std::array<double, 6> gt = GeoTransformOf(dem);
+    const std::array<double, 6> gt = GeoTransformOf(info, rows);
     std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, TSpatialRefFree> wgs84(
         OSRNewSpatialReference(nullptr));
     std::unique_ptr<std::remove_pointer_t<OGRSpatialReferenceH>, TSpatialRefFree> grid(

@@ -28,5 +28,7 @@ struct TCellWindow {
 // transformation cannot reach is NaN. Throws EKorvelaError when the grid's position is unknown
 // (UTM zone 0) or its reference system cannot be named.
 std::vector<TCellPoint> CellPointsOfWGS84(const TDEMArray& dem, std::span<const TGeoPoint> points);
+// The same from the grid's header and row count.
+std::vector<TCellPoint> CellPointsOfWGS84(const TDEMInfo& info, int32_t rows, std::span<const TGeoPoint> points);
 
 } // namespace kv
