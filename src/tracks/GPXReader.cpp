@@ -31,7 +31,10 @@ std::string_view LocalName(const pugi::xml_node& node)
 
 class TGPXParser {
 public:
-    TGPXParser(std::string_view text, const std::string& fileName) : Text_(text), FileName_(fileName) {}
+    TGPXParser(std::string_view text, const std::string& fileName, size_t maxPoints)
+        : Text_(text), FileName_(fileName), MaxPoints_(maxPoints)
+    {
+    }
 
     std::vector<TGPSPath> Parse()
     {
@@ -107,8 +110,8 @@ private:
         for (const pugi::xml_node& point : parent.children()) {
             if (LocalName(point) != pointName)
                 continue;
-            if (++Points_ > MaxGPXPoints)
-                Fail(point.offset_debug(), "more than " + std::to_string(MaxGPXPoints) + " track and route points");
+            if (++Points_ > MaxPoints_)
+                Fail(point.offset_debug(), "more than " + std::to_string(MaxPoints_) + " track and route points");
             path.Points.push_back({Coordinate(point, "lat", 90.0), Coordinate(point, "lon", 180.0)});
         }
         if (!path.Points.empty())
@@ -118,14 +121,15 @@ private:
     std::string_view Text_;
     const std::string& FileName_;
     std::vector<TGPSPath> Paths_;
+    size_t MaxPoints_;
     size_t Points_ = 0;
 };
 
 } // namespace
 
-std::vector<TGPSPath> ParseGPX(std::string_view text, const std::string& fileName)
+std::vector<TGPSPath> ParseGPX(std::string_view text, const std::string& fileName, size_t maxPoints)
 {
-    return TGPXParser(text, fileName).Parse();
+    return TGPXParser(text, fileName, maxPoints).Parse();
 }
 
 std::vector<TGPSPath> ReadGPXFile(const std::filesystem::path& fileName)

@@ -32,7 +32,8 @@ inline constexpr size_t MaxGPXPoints = 2'000'000;
 // The paths of a GPX text; `fileName` names the file in messages. Paths of one point are kept
 // (a point draws no line). Throws EKorvelaError for text that is not XML, not GPX (no <gpx> root),
 // a malformed point, too many points, or a file without a single point.
-std::vector<TGPSPath> ParseGPX(std::string_view text, const std::string& fileName);
+// `maxPoints` is the limit on all points together.
+std::vector<TGPSPath> ParseGPX(std::string_view text, const std::string& fileName, size_t maxPoints = MaxGPXPoints);
 
 // ParseGPX of the file, read through ReadWholeFile (regular files only, at most MaxGPXFileBytes).
 std::vector<TGPSPath> ReadGPXFile(const std::filesystem::path& fileName);

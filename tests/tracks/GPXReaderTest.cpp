@@ -80,17 +80,22 @@ TEST(GPXReaderTest, MalformedFilesAreRefusedWithTheLine)
 
 TEST(GPXReaderTest, TooManyPointsAreRefusedAtThePointThatBreaksTheLimit)
 {
+    // Counted over every path; a small limit stands for the real one.
+    constexpr size_t limit = 1000;
     std::string text = "<gpx><trk><trkseg>";
-    text.reserve(MaxGPXPoints * 26 + 64);
-    for (size_t k = 0; k <= MaxGPXPoints; ++k)
+    for (size_t k = 0; k < limit / 2; ++k)
         text += "\n<trkpt lat=\"1\" lon=\"2\"/>";
-    text += "</trkseg></trk></gpx>";
+    text += "</trkseg></trk><rte>";
+    for (size_t k = limit / 2; k <= limit; ++k)
+        text += "\n<rtept lat=\"1\" lon=\"2\"/>";
+    text += "</rte></gpx>";
+    EXPECT_EQ(ParseGPX(text, "big.gpx", limit + 1).size(), 2u);
     EXPECT_THROW(
         {
             try {
-                ParseGPX(text, "big.gpx");
+                ParseGPX(text, "big.gpx", limit);
             } catch (const EKorvelaError& e) {
-                EXPECT_THAT(e.what(), HasSubstr("big.gpx line " + std::to_string(MaxGPXPoints + 2) + ": more than"));
+                EXPECT_THAT(e.what(), HasSubstr("big.gpx line " + std::to_string(limit + 2) + ": more than 1000"));
                 throw;
             }
         },
