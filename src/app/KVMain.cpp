@@ -261,8 +261,8 @@ void TForm1::CreateMenus()
     QMenu* file = addMenu("File1", "&File");
     add(file, {"OpenDemFile1"});
     ReopenMenu_ = addSubmenu(file, "Reopen1");
-    add(file, {"-", "LoadTerrainFile1", "SaveTerrainFile1", "-", "LoadXFile1", "SaveXFile1", "ExportModel1", "-",
-               "SaveImage1", "PrintImage1", "ExportGeoTIFF1", "-"});
+    add(file, {"-", "LoadTerrainFile1", "SaveTerrainFile1", "-", "LoadXFile1", "SaveXFile1", "ExportModel1",
+               "AddGPSTrack1", "-", "SaveImage1", "PrintImage1", "ExportGeoTIFF1", "-"});
     QMenu* testObjects = addSubmenu(file, "TestObjects1");
     add(testObjects, {"SoccerBall1", "Torus1"});
     add(file, {"-", "Exit1"});

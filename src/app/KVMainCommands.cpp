@@ -34,6 +34,8 @@ constexpr std::array Commands{
     TCommandInfo{"SaveXFile1", "S&ave X File...", "", ndIdle, false, [](W& w, bool) { w.ModelPage().SaveXFile(); }},
     TCommandInfo{"ExportModel1", "Export Model...", "Export the meshes for other 3D programs (glTF, OBJ, PLY, X)",
                  ndIdle, false, [](W& w, bool) { w.ModelPage().ExportModelFile(); }},
+    TCommandInfo{"AddGPSTrack1", "Add GPS Track...", "Draw a GPX file's tracks on the converted terrain", ndIdle, false,
+                 [](W& w, bool) { w.ModelPage().ChooseGPSTrack(); }},
     TCommandInfo{"SaveImage1", "Save Image As &Bitmap...", "", ndDEM, false, [](W& w, bool) { w.SaveImage(); }},
     TCommandInfo{"PrintImage1", "&Print Image...", "", ndDEM, false, [](W& w, bool) { w.PrintImage(); }},
     TCommandInfo{"ExportGeoTIFF1", "Export &GeoTIFF...", "Save the elevation grid as a GeoTIFF", ndDEM, false,

@@ -1,4 +1,8 @@
 #include "app/KVModelPage.h"
+#include "gdalio/GridPlacement.h"
+#include "platform/KVError.h"
+#include "terrain/TrackDrape.h"
+#include "tracks/GPXReader.h"
 
 #include "app/KVCapture.h"
 #include "app/KVConvertProgress.h"
@@ -441,6 +445,10 @@ bool TModelPage::RunConversion(const TTopoDocument& topo)
     } else {
         ConvertTerrain(source, TrnMeshDlg_->Settings(), *TerrainMesh_, *BaseMesh_, progress);
     }
+    Converted_.reset();
+    if (topo.SourceRows > 0)
+        Converted_ = TConvertedGrid{topo.SourceCells, topo.SourceInfo,    topo.SourceRows,     topo.Grid.Cols(),
+                                    topo.Grid.Rows(), source.EastSpacing, source.NorthSpacing, source.UnitFactor};
     GLViewer_->FitToView();
     GLViewer_->update();
     return true;
@@ -460,6 +468,40 @@ TBitmap TModelPage::Picture()
     Host_.ShowPage(mpModel);
     QCoreApplication::processEvents();
     return QImageToBitmap(GLViewer_->grabFramebuffer());
+}
+
+void TModelPage::ChooseGPSTrack()
+{
+    const QString path =
+        Host_.Services.Files.OpenFile({QStringLiteral("Add GPS Track"), QStringLiteral("GPS Tracks (*.gpx)"),
+                                       QDir::currentPath(), QStringLiteral("*.gpx"), QStringLiteral("gpx")});
+    if (!path.isEmpty())
+        AddGPSTrack(path);
+}
+
+void TModelPage::AddGPSTrack(const QString& fileName)
+{
+    if (!Converted_ || !TerrainMesh_ || TerrainMesh_->FaceCount() == 0)
+        throw EKorvelaError("Add GPS Track needs a terrain converted from a DEM whose position on the ground is "
+                            "known: open one, select a part, Edit and Convert 3D first.");
+    const TConvertedGrid& grid = *Converted_;
+    std::vector<TTrackPath> tracks;
+    for (const TGPSPath& path : ReadGPXFile(fileName.toStdString())) {
+        TTrackPath track;
+        for (const TCellPoint& p : CellPointsOfWGS84(grid.Info, grid.SourceRows, path.Points))
+            track.push_back(
+                {(p.Col - grid.Cells.Left) * grid.EastSpacing, (p.Row - grid.Cells.Top) * grid.NorthSpacing});
+        tracks.push_back(std::move(track));
+    }
+    TGLLines& lines = *GLViewer_->BaseFrame().Lines().Lines(GLViewer_->BaseFrame().Lines().NewLines());
+    const int32_t segments = DrapeTrackLines(
+        tracks, TrackFrameOf(grid.Cols, grid.Rows, grid.EastSpacing, grid.NorthSpacing, grid.UnitFactor), *TerrainMesh_,
+        TrackLift(*TerrainMesh_), DefaultTrackColor, lines);
+    if (segments == 0) {
+        GLViewer_->BaseFrame().Lines().Delete(GLViewer_->BaseFrame().Lines().Count() - 1);
+        throw EKorvelaError(fileName.toStdString() + ": no part of its tracks lies on the converted terrain.");
+    }
+    GLViewer_->update();
 }
 
 } // namespace kv

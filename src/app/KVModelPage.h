@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 class QDoubleSpinBox;
 class QTimer;
@@ -104,6 +105,11 @@ public:
     // grid shows the "No Terrain Loaded" error; a call while a conversion runs does nothing.
     // True when a conversion ran to its end.
     bool RunConversion(const TTopoDocument& topo);
+    // "Add GPS Track...": a GPX file's tracks and routes on the converted terrain, as a line on its
+    // surface (WGS84 moved into the grid's reference system). Needs a terrain converted here from a
+    // grid whose DEM position is known.
+    void ChooseGPSTrack();
+    void AddGPSTrack(const QString& fileName);
     bool Converting() const { return Converting_; }
     // Told when a conversion of `topo` begins (the overlay editor takes its contour interval).
     void SetConversionStarted(std::function<void(const TTopoDocument& topo)> started)
@@ -175,6 +181,15 @@ private:
     TTerrainTextureDlg* TerrainTextureDlg_ = nullptr;
 
     bool Converting_ = false;
+    // Where the last converted grid lies: its DEM cells and header, size, spacings and units.
+    struct TConvertedGrid {
+        TRect Cells;
+        TDEMInfo Info;
+        int32_t SourceRows = 0;
+        int32_t Cols = 0, Rows = 0;
+        double EastSpacing = 0, NorthSpacing = 0, UnitFactor = 1;
+    };
+    std::optional<TConvertedGrid> Converted_;
     std::function<void(const TTopoDocument&)> ConversionStarted_;
 
     std::filesystem::path ArmedCaptureFile_; // empty: no capture armed

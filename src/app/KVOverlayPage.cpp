@@ -1,8 +1,10 @@
 #include "app/KVOverlayPage.h"
 
 #include "app/KVOverlayDlg.h"
+#include "gdalio/GeoPicture.h"
 #include "gl/GLMesh.h"
 #include "imaging/ImageLib.h"
+#include "overlay/OverlayLayout.h"
 #include "overlay/OverlayMouse.h"
 #include "overlay/OverlayPaint.h"
 #include "platform/KVError.h"
@@ -166,8 +168,13 @@ TOverlayPage::TOverlayPage(TAppServices services, TOverlayContext context, QWidg
     settings->addWidget(HideContourChk_);
     settings->addStretch();
     grid->addLayout(settings, 2, 0, 1, 4);
+    AlignGeoBtn_ = Named(new QPushButton(QStringLiteral("Align By Coordinates"), this), "AlignGeoBtn");
+    AlignGeoBtn_->setEnabled(false);
     tools->insertWidget(3, reset);
-    tools->insertWidget(4, ApplyOverBtn_);
+    tools->insertWidget(4, AlignGeoBtn_);
+    tools->insertWidget(5, ApplyOverBtn_);
+    connect(AlignGeoBtn_, &QPushButton::clicked, this,
+            [this] { RunCommand(Services_.Messages, [this] { AlignByCoordinates(); }); });
     connect(reset, &QPushButton::clicked, this, [this] { RunCommand(Services_.Messages, [this] { ResetOverlay(); }); });
     connect(ApplyOverBtn_, &QPushButton::clicked, this,
             [this] { RunCommand(Services_.Messages, [this] { ApplyOverlayToTerrain(); }); });
@@ -274,6 +281,47 @@ void TOverlayPage::UpdateApplyEnabled()
     TGLMesh* mesh = Context_.TerrainMesh ? Context_.TerrainMesh() : nullptr;
     ApplyOverBtn_->setEnabled(!Doc_.OverlayBitmap.Empty() && mesh != nullptr && mesh->FaceCount() > 0 &&
                               GridCols() > 0);
+    AlignGeoBtn_->setEnabled(CanAlignByCoordinates());
+}
+
+bool TOverlayPage::CanAlignByCoordinates() const
+{
+    const TTopoDocument* topo = Context_.Topo ? Context_.Topo() : nullptr;
+    return !GeoSource_.empty() && !Doc_.OverlayBitmap.Empty() && topo && topo->SourceRows > 0 &&
+           topo->Grid.Cols() > 1 && topo->Grid.Rows() > 1;
+}
+
+void TOverlayPage::AlignByCoordinates()
+{
+    if (!CanAlignByCoordinates())
+        throw EKorvelaError("Align By Coordinates needs a picture that knows where it lies (a GeoTIFF, or a world "
+                            "file and a .prj beside it) and a topo grid copied from a DEM whose position is known.");
+    const TTopoDocument& topo = *Context_.Topo();
+    const int32_t cols = topo.Grid.Cols(), rows = topo.Grid.Rows();
+    const double c0 = topo.SourceCells.Left, r0 = topo.SourceCells.Top;
+    const double midC = c0 + (cols - 1) / 2.0, midR = r0 + (rows - 1) / 2.0;
+    // The middle and the grid's extreme columns and rows, for the steps averaged over the grid.
+    const TCellPoint cells[] = {{midC, midR}, {c0, midR}, {c0 + cols - 1, midR}, {midC, r0}, {midC, r0 + rows - 1}};
+    const std::vector<TCellPoint> loaded =
+        PicturePixelsOfCells(Doc_.OverlayFileName, topo.SourceInfo, topo.SourceRows, cells);
+    // From the picture as loaded to the prepared one: resampled to PreparedSize_, centred in the padding.
+    const double w = Doc_.OverlayBitmap.Width(), h = Doc_.OverlayBitmap.Height();
+    const double a = PreparedSize_.width(), b = PreparedSize_.height();
+    const double left = std::trunc((w - a) / 2), top = std::trunc((h - b) / 2);
+    const auto prepared = [&](const TCellPoint& p) {
+        return TPointD{left + p.Col * a / Loaded_.Width(), top + p.Row * b / Loaded_.Height()};
+    };
+    for (const TCellPoint& p : loaded)
+        if (!std::isfinite(p.Col) || !std::isfinite(p.Row))
+            throw EKorvelaError("The topo grid cannot be placed on this picture: its reference system does not reach "
+                                "the grid's position.");
+    const TPointD middle = prepared(loaded[0]);
+    const TPointD west = prepared(loaded[1]), east = prepared(loaded[2]);
+    const TPointD north = prepared(loaded[3]), south = prepared(loaded[4]);
+    AlignOverlay(Doc_, cols, rows, middle, {(east.X - west.X) / (cols - 1), (east.Y - west.Y) / (cols - 1)},
+                 {(south.X - north.X) / (rows - 1), (south.Y - north.Y) / (rows - 1)});
+    Repaint();
+    UpdateReadouts();
 }
 
 void TOverlayPage::LoadOverlayImage()
@@ -303,9 +351,19 @@ void TOverlayPage::LoadOverlayFile(const QString& fileName, bool reset)
     }
     Loaded_ = std::move(loaded);
     TakeLoadedPicture(Doc_, Loaded_, fileName.toStdString(), reset);
+    GeoSource_.clear();
     if (Context_.ShowOverlayPage)
         Context_.ShowOverlayPage();
     PrepareOverlay(reset);
+    // A picture that knows where it lies offers its own alignment (a broken world file is said
+    // after the picture is in place).
+    if (const std::optional<TPictureGeoreference> geo = PictureGeoreference(fileName.toStdString()))
+        GeoSource_ = geo->Source;
+    UpdateApplyEnabled();
+    if (CanAlignByCoordinates() && Services_.Messages.Confirm &&
+        Services_.Messages.Confirm(QStringLiteral("This picture knows where it lies (%1). Align By Coordinates?")
+                                       .arg(QString::fromStdString(GeoSource_))))
+        AlignByCoordinates();
 }
 
 void TOverlayPage::PasteOverlayImage()
@@ -320,6 +378,7 @@ void TOverlayPage::SetOverlayPicture(const TBitmap& picture, const QString& file
         throw EKorvelaError("The picture has no pixels.");
     Loaded_ = picture;
     TakeLoadedPicture(Doc_, Loaded_, fileName.toStdString(), true);
+    GeoSource_.clear();
     PrepareOverlay(true);
 }
 

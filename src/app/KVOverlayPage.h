@@ -67,6 +67,11 @@ public:
     void SetContourInterval(double metres);
     // "Reset": the fit, no turn, repaint.
     void ResetOverlay();
+    // "Align By Coordinates": a picture that knows where it lies (a GeoTIFF, or a world file and a
+    // .prj beside it) aligned over the topo grid by its georeference; the buttons and the mouse
+    // adjust it afterwards. Enabled for such a picture over a grid copied from a placed DEM.
+    void AlignByCoordinates();
+    bool CanAlignByCoordinates() const;
     void Step(TOverlayStep step);
     // "Apply Overlay": the 3D page, the picture draped over the terrain mesh, a repaint.
     void ApplyOverlayToTerrain();
@@ -103,7 +108,8 @@ private:
     TAppServices Services_;
     TOverlayContext Context_;
     TOverlayDocument Doc_;
-    TBitmap Loaded_; // the picture as loaded, before resampling
+    TBitmap Loaded_;        // the picture as loaded, before resampling
+    std::string GeoSource_; // where the loaded picture's georeference comes from; empty: none
     TBitmap Screen_;
     QSize PreparedSize_; // the picture's size inside the padded bitmap
     bool CornerPending_ = false;
@@ -120,6 +126,7 @@ private:
     QCheckBox* InvertChk_ = nullptr;
     QCheckBox* HideContourChk_ = nullptr;
     QPushButton* ApplyOverBtn_ = nullptr;
+    QPushButton* AlignGeoBtn_ = nullptr;
     QLabel* MouseDis_ = nullptr;
     QLabel* RotationDis_ = nullptr;
     QLabel* OriginDis_ = nullptr;

@@ -30,7 +30,7 @@ std::string Fixed3(double value)
 
 TTerrainBuild AdaptiveTerrainBuild(const TDEMArray& dem, const TCellBox& box, const TAdaptiveRequest& request,
                                    const TTerrainSettings& settings, const TPrintOptions& print, const TUnits& units,
-                                   const std::optional<std::string>& drape)
+                                   const TDressingRequest& dressing)
 {
     auto state = std::make_shared<TAdaptiveState>();
     state->Raster = ElevationRasterFromDEM(dem, box);
@@ -43,6 +43,10 @@ TTerrainBuild AdaptiveTerrainBuild(const TDEMArray& dem, const TCellBox& box, co
         throw EKorvelaError(EmptyAdaptiveMeshMessage);
     const TMeshErrorReport error = MeasureMeshError(state->Raster.View(), state->Mesh.Vertices, state->Mesh.Triangles);
     state->Spacing = CellBoxSpacing(dem, box);
+    const double unitFactor = units.UnitFactor();
+    const auto dressings = std::make_shared<const TTerrainDressings>(PrepareDressings(
+        dressing, dem, {box.C0, box.R0, box.C1, box.R1},
+        {state->Raster.Width, state->Raster.Height, state->Spacing.East, state->Spacing.North, unitFactor}));
 
     TTerrainBuild build;
     build.Cols = state->Raster.Width;
@@ -63,18 +67,13 @@ TTerrainBuild AdaptiveTerrainBuild(const TDEMArray& dem, const TCellBox& box, co
                                  std::to_string(state->Mesh.TriangleCount()) + " adaptive surface triangles)";
         return std::pair(std::move(solid), text);
     };
-    const double unitFactor = units.UnitFactor();
-    build.Scene = [state, settings, unitFactor, drape](TGLBaseFrame& scene, const TTerrainObjects& objects) {
+    build.Scene = [state, settings, unitFactor, dressings](TGLBaseFrame& scene, const TTerrainObjects& objects) {
         const TAdaptiveTerrainSource source{state->Raster.View(), state->Spacing.East, state->Spacing.North,
                                             unitFactor};
         TConvertProgress progress;
         progress.ResetScene = [&] { scene.Reset(); };
         FillAdaptiveTerrain(state->Mesh, source, settings, *objects.Terrain, *objects.Base, progress);
-        if (drape)
-            DrapePicture(
-                *drape,
-                {state->Raster.Width, state->Raster.Height, state->Spacing.East, state->Spacing.North, unitFactor},
-                *objects.Terrain);
+        dressings->Dress(scene, *objects.Terrain);
     };
     return build;
 }

@@ -2,6 +2,7 @@
 // `convert ... --max-error M | --triangles N`: a box of the raster's cells at full resolution,
 // meshed adaptively, measured against the cells, and made ready for every output of `convert`.
 
+#include "cli/CLITerrainDressing.h"
 #include "cli/CLITerrainOutput.h"
 #include "dem/DEMLib.h"
 #include "platform/Units.h"
@@ -22,10 +23,10 @@ struct TAdaptiveRequest {
 };
 
 // Meshes the box of the DEM (the mesh is built here, once); the build writes it as a solid or
-// fills the scene with it, drapes `drape` when given, and reports the measured errors. Throws
-// EKorvelaError for what cannot be built.
+// fills the scene with it, dressed as asked (a picture, GPS tracks), and reports the measured
+// errors. Throws EKorvelaError for what cannot be built.
 TTerrainBuild AdaptiveTerrainBuild(const TDEMArray& dem, const TCellBox& box, const TAdaptiveRequest& request,
                                    const TTerrainSettings& settings, const TPrintOptions& print, const TUnits& units,
-                                   const std::optional<std::string>& drape);
+                                   const TDressingRequest& dressing);
 
 } // namespace kv::cli

@@ -25,8 +25,10 @@ const char* const ConvertHelp =
     "Usage: korvela3d-cli convert FILE OUT (--box L,T,R,B | --cells C0,R0,C1,R1) [--budget K]\n"
     "       korvela3d-cli convert FILE OUT [--cells C0,R0,C1,R1] (--max-error M | --triangles N)\n"
     "       and for both: [--exaggeration E] [--base PERCENT|--no-base] [--print-size MM]\n"
-    "       [--base-mm T] [--feet|--meters] [--render PNG [--view front|oblique|top]] [--drape IMAGE]\n"
+    "       [--base-mm T] [--feet|--meters] [--render PNG [--view front|oblique|top]]\n"
     "       [--color uniform|depth|slope] [--tiles NXxNY] [--bed WxD]\n"
+    "       [--drape IMAGE [--drape-fit]] [--track FILE.gpx [--track-color RRGGBB] [--track-width MM]\n"
+    "       [--track-height MM]]\n"
     "\n"
     "Converts the part of FILE's map under the box (map pixels: left, top, right, bottom,\n"
     "as the map is drawn, north up) into a 3D terrain with its solid base, as the window's\n"
@@ -53,11 +55,18 @@ const char* const ConvertHelp =
     "  .txml  the whole scene (terrain and base meshes) as the window saves it.\n"
     "  .x     the meshes as a DirectX text file.\n"
     "  .obj, .ply, .glb  the meshes for today's 3D tools (Y up, in the scene's units).\n"
-    "--drape IMAGE stretches the picture over the box (as the Overlay Editor's default fit\n"
-    "does, unturned) and drapes it on the terrain: a .txml scene keeps it, a .glb embeds it,\n"
-    "a .x or .obj names it and saves it beside as OUT's name with _texture.png; a .3mf takes\n"
-    "the picture's colour under each triangle; the --render picture shows it. .stl and .ply\n"
-    "files cannot carry a picture.\n"
+    "--drape IMAGE drapes the picture on the terrain: a .txml scene keeps it, a .glb embeds it,\n"
+    "a .x or .obj names it and saves it beside as OUT's name with _texture.png; the --render\n"
+    "picture shows it; a .3mf takes the picture's colour under each triangle. .stl and .ply\n"
+    "files cannot carry a picture. A picture that knows where\n"
+    "it lies (a GeoTIFF with a coordinate system, or a PNG, JPEG or TIFF with a world file\n"
+    "(.pgw, .jgw, .tfw, .wld) and a .prj beside it) is warped onto the cells by its coordinates;\n"
+    "where it does not reach, the terrain keeps its colour. Other pictures, and any picture\n"
+    "with --drape-fit, are stretched over the box (as the Overlay Editor's default fit does).\n"
+    "--track FILE.gpx puts the file's tracks and routes on the terrain: a line on the surface\n"
+    "in the scene, the --render picture and a .glb (lines), in --track-color (default ff00ff),\n"
+    "and a ridge on the .stl and .3mf solids, --track-width MM wide and --track-height MM high (default\n"
+    "1 each; at least as wide as the solid's samples; not with --max-error or --triangles).\n"
     "--render PNG also draws the converted scene (default lights) into a picture, the whole\n"
     "terrain in the frame, seen from above at 35 degrees (--view oblique, the default), level\n"
     "from the south (--view front) or straight down (--view top); it needs a display for\n"
@@ -106,38 +115,43 @@ std::string LowerExtension(const std::filesystem::path& file)
 }
 
 // The even grid of a topo grid's cells: the window's conversion with the dialog's settings.
-TTerrainBuild EvenTerrainBuild(TTerrainInput input, const TTerrainSettings& settings, const TPrintOptions& print,
-                               const std::optional<std::string>& drape)
+TTerrainBuild EvenTerrainBuild(const TDEMArray& dem, TTerrainInput input, const TTerrainSettings& settings,
+                               const TPrintOptions& print, const TDressingRequest& dressing)
 {
     auto shared = std::make_shared<TTerrainInput>(std::move(input));
+    const auto dressings =
+        std::make_shared<const TTerrainDressings>(PrepareDressings(dressing, dem, shared->Cells, shared->Ground()));
     TTerrainBuild build;
     build.Cols = shared->Topo->Grid.Cols();
     build.Rows = shared->Topo->Grid.Rows();
-    build.Solid = [shared, settings, print] {
+    build.Solid = [shared, settings, print, dressings] {
         const TTerrainSamples samples = SampleTerrain(shared->Source, settings.BudgetK);
         TPrintOptions options = print;
         options.Exaggeration = settings.Exaggeration;
         options.BaseHeightPercent = settings.BaseHeightPercent;
-        TPrintSolid solid = BuildPrintSolid(samples, options);
+        const TTrackRidge ridge = dressings->Ridge();
+        TPrintSolid solid = BuildPrintSolid(samples, options, dressings->HasTracks() ? &ridge : nullptr);
         const std::string text = std::to_string(solid.TriangleCount()) + " triangles, " +
                                  std::to_string(samples.Counts.NX) + " x " + std::to_string(samples.Counts.NY) +
                                  " samples";
         return std::pair(std::move(solid), text);
     };
-    build.Surface = [shared, settings, print] {
+    build.Surface = [shared, settings, print, dressings] {
         const TTerrainSamples samples = SampleTerrain(shared->Source, settings.BudgetK);
         TPrintOptions options = print;
         options.Exaggeration = settings.Exaggeration;
         options.BaseHeightPercent = settings.BaseHeightPercent;
-        return std::pair(EvenPrintSurface(samples, options),
+        TPrintSurface surface = EvenPrintSurface(samples, options);
+        if (dressings->HasTracks())
+            RaiseRidge(surface, samples, dressings->Ridge(), options);
+        return std::pair(std::move(surface),
                          std::to_string(samples.Counts.NX) + " x " + std::to_string(samples.Counts.NY) + " samples");
     };
-    build.Scene = [shared, settings, drape](TGLBaseFrame& scene, const TTerrainObjects& objects) {
+    build.Scene = [shared, settings, dressings](TGLBaseFrame& scene, const TTerrainObjects& objects) {
         TConvertProgress progress;
         progress.ResetScene = [&] { scene.Reset(); };
         ConvertTerrain(shared->Source, settings, *objects.Terrain, *objects.Base, progress);
-        if (drape)
-            DrapePicture(*drape, *shared, *objects.Terrain);
+        dressings->Dress(scene, *objects.Terrain);
     };
     return build;
 }
@@ -189,7 +203,8 @@ int RunConvert(const TArgs& args)
     }
     const TTerrainSettings& settings = request.Settings;
     const std::optional<TRect>& box = request.Box;
-    const std::optional<std::string>& drape = request.Drape;
+    const TDressingRequest& dressing = request.Dressing;
+    const std::optional<std::string>& drape = dressing.Drape;
     if (split.Operands.size() != 2)
         throw EUsageError{"convert needs a FILE and an OUT"};
     if (adaptive.MaxError && adaptive.Triangles)
@@ -211,6 +226,11 @@ int RunConvert(const TArgs& args)
     if (drape && !keepsPicture)
         throw EUsageError{"--drape goes into .3mf, .txml, .x, .glb and .obj files (and --render pictures); " +
                           out.filename().string() + " cannot keep the picture"};
+    if (dressing.DrapeFit && !drape)
+        throw EUsageError{"--drape-fit goes with --drape IMAGE"};
+    if (solidFile && dressing.Track && adaptive.Wanted())
+        throw EUsageError{"--track ridges are raised on the even grid's samples; give --box or --cells without "
+                          "--max-error and --triangles for a printed solid with a track"};
     if (drape && output.Coloring != tcUniform)
         throw EUsageError{"--drape and --color both colour the terrain; give one of them"};
     if (solidFile && !settings.DrawBase)
@@ -231,12 +251,12 @@ int RunConvert(const TArgs& args)
     if (adaptive.Wanted()) {
         const TCellBox whole{0, 0, dem.Cols(), dem.Rows()};
         build = AdaptiveTerrainBuild(dem, cells ? ParseCellsOption(*cells, dem) : whole, adaptive, settings, print,
-                                     units, drape);
+                                     units, dressing);
     } else if (cells) {
-        build =
-            EvenTerrainBuild(TerrainInputFromCells(dem, ParseCellsOption(*cells, dem), units), settings, print, drape);
+        build = EvenTerrainBuild(dem, TerrainInputFromCells(dem, ParseCellsOption(*cells, dem), units), settings, print,
+                                 dressing);
     } else {
-        build = EvenTerrainBuild(TerrainInputFromBox(dem, *box, units), settings, print, drape);
+        build = EvenTerrainBuild(dem, TerrainInputFromBox(dem, *box, units), settings, print, dressing);
     }
     output.Render = render;
     output.View = view.value_or(vdOblique);

@@ -2,7 +2,9 @@
 
 #include "cli/CLIModules.h"
 #include "gdalio/GDALReader.h"
+#include "gdalio/GeoPicture.h"
 #include "gdalio/GeoTIFFWriter.h"
+#include "gdalio/GridPlacement.h"
 
 namespace kv {
 
@@ -25,6 +27,22 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
 void SaveGeoTIFFFile(const TDEMArray& dem, const std::filesystem::path& fileName, const TProgressProc& progress)
 {
     GDAL().SaveGeoTIFFFile(dem, fileName, progress);
+}
+
+std::vector<TCellPoint> CellPointsOfWGS84(const TDEMArray& dem, std::span<const TGeoPoint> points)
+{
+    return GDAL().CellPointsOfWGS84(dem, points);
+}
+
+std::optional<TPictureGeoreference> PictureGeoreference(const std::filesystem::path& picture, std::string* note)
+{
+    return GDAL().PictureGeoreference(picture, note);
+}
+
+TBitmap WarpPictureOntoCells(const std::filesystem::path& picture, const TDEMArray& dem, const TCellWindow& cells,
+                             int32_t width, int32_t height, TColor fill)
+{
+    return GDAL().WarpPictureOntoCells(picture, dem, cells, width, height, fill);
 }
 
 } // namespace kv

@@ -2,14 +2,17 @@
 // The command-line tool starts without GDAL and without the viewer (Qt, OpenGL, FFmpeg): loading
 // their two hundred libraries and resolving their symbols took longer than most commands' own
 // work. Each lives in a module beside the tool, loaded the first time a command needs it:
-//   korvela3d-cli-gdal.so    the raster reader and the GeoTIFF writer (GDAL);
+//   korvela3d-cli-gdal.so    the raster reader, the GeoTIFF writer and the placing of GPS
+//                            positions and georeferenced pictures on a grid (GDAL);
 //   korvela3d-cli-render.so  the pictures and movies drawn by the viewer.
-// The tool's own definitions of LoadGDALFile, SaveGeoTIFFFile and the CLIRender.h functions
+// The tool's own definitions of those gdalio functions and of the CLIRender.h functions
 // forward to the module's. Module and tool come from one build: the tables are not versioned.
 
 #include "cli/CLIRender.h"
 #include "dem/DEMLib.h"
 #include "gdalio/GDALReader.h"
+#include "gdalio/GeoPicture.h"
+#include "gdalio/GridPlacement.h"
 
 #include <filesystem>
 
@@ -18,6 +21,10 @@ namespace kv::cli {
 struct TGDALModule {
     void (*LoadGDALFile)(const std::filesystem::path&, TDEMArray&, const TProgressProc&);
     void (*SaveGeoTIFFFile)(const TDEMArray&, const std::filesystem::path&, const TProgressProc&);
+    std::vector<TCellPoint> (*CellPointsOfWGS84)(const TDEMArray&, std::span<const TGeoPoint>);
+    std::optional<TPictureGeoreference> (*PictureGeoreference)(const std::filesystem::path&, std::string*);
+    TBitmap (*WarpPictureOntoCells)(const std::filesystem::path&, const TDEMArray&, const TCellWindow&, int32_t,
+                                    int32_t, TColor);
 };
 
 struct TRenderModule {

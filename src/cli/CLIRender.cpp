@@ -40,7 +40,7 @@ void ConvertInto(TGLBaseFrame& scene, const TTerrainSource& source, const TTerra
     progress.ResetScene = [&] { scene.Reset(); };
     ConvertTerrain(source, settings, *objects.Terrain, *objects.Base, progress);
     if (dress)
-        dress(*objects.Terrain);
+        dress(scene, *objects.Terrain);
 }
 
 // The scene turned by `yaw` degrees about its own vertical axis (a converted terrain is centred

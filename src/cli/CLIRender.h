@@ -21,8 +21,9 @@ struct TOption;
 // The value of --view: "front", "oblique" or "top". Throws EUsageError for anything else.
 TViewDirection ParseViewOption(const TOption& option);
 
-// What is done to the terrain mesh after the conversion (a draped picture), or nothing.
-using TTerrainDressing = std::function<void(TGLMesh& terrain)>;
+// What is put on the converted terrain (a draped picture on its mesh, GPS tracks in the scene),
+// or nothing.
+using TTerrainDressing = std::function<void(TGLBaseFrame& scene, TGLMesh& terrain)>;
 
 // Fills a scene with what is drawn.
 using TSceneBuilder = std::function<void(TGLBaseFrame& scene)>;

@@ -4,6 +4,7 @@
 #include "cli/CLICommon.h"
 #include "cli/CLIRender.h"
 #include "cli/CLITerrainInput.h"
+#include "gdalio/KVElevationFile.h"
 #include "platform/FileIO.h"
 #include "scenefiles/ModelExport.h"
 
@@ -15,7 +16,8 @@ namespace kv::cli {
 const char* const SpinHelp =
     "Usage: korvela3d-cli spin FILE OUT.avi|OUT.mp4 [--box L,T,R,B] [--frames N] [--fps F]\n"
     "       [--size WxH] [--quality Q] [--exaggeration E] [--budget K] [--base PERCENT|--no-base]\n"
-    "       [--drape IMAGE] [--feet|--meters] [--view front|oblique|top]\n"
+    "       [--drape IMAGE [--drape-fit]] [--track FILE.gpx [--track-color RRGGBB]] [--feet|--meters]\n"
+    "       [--view front|oblique|top]\n"
     "\n"
     "FILE is a scene (.txml) or DirectX (.x) file, or an elevation file whose map part under\n"
     "the box (required then) is converted as \"convert\" does. Renders one full\n"
@@ -24,9 +26,10 @@ const char* const SpinHelp =
     "Video 1 frames at quality Q (0 to 10000, default 6500); OUT.mp4 is H.264; other names are\n"
     "refused. A movie cut short (an error, Ctrl-C, a timeout) leaves no file behind. It needs a\n"
     "display for OpenGL (xvfb-run will do). --drape IMAGE drapes a picture over the\n"
-    "terrain as \"convert\" does. The turn is seen from above at 35 degrees (--view oblique,\n"
-    "the default), level (--view front) or straight down (--view top), at the largest size\n"
-    "that keeps the whole scene in every frame. WxH is rounded down to whole blocks of the\n"
+    "terrain and --track FILE.gpx draws GPS tracks on it, as \"convert\" does. The turn is\n"
+    "seen from above at 35 degrees (--view oblique, the default), level (--view front) or\n"
+    "straight down (--view top), at the largest size that keeps the whole scene in every\n"
+    "frame. WxH is rounded down to whole blocks of the\n"
     "codec (4 pixels for AVI, 2 for MP4); the line printed gives the size written.\n";
 
 namespace {
@@ -88,18 +91,21 @@ int RunSpin(const TArgs& args)
     CheckWritablePlace(movie.File);
     const TModelFormat format = ModelFormatOf(split.Operands[0]);
     if (format == mfXML || format == mfX) {
-        if (request.Box || request.Drape)
-            throw EUsageError{"--box and --drape apply to elevation files, not to scene files"};
+        if (request.Box || request.Dressing.Drape || request.Dressing.Track)
+            throw EUsageError{"--box, --drape and --track apply to elevation files, not to scene files"};
         PrintMovie(movie, RenderSceneFileSpin(split.Operands[0], format == mfXML, movie));
         return 0;
     }
     if (!request.Box)
         throw EUsageError{"spin needs --box L,T,R,B (map pixels) for an elevation file"};
     CheckRenderPossible();
-    const TTerrainInput input = LoadTerrainBox(split.Operands[0], *request.Box, WorkingUnits(request.UseFeet));
-    TTerrainDressing dress;
-    if (request.Drape)
-        dress = [&](TGLMesh& terrain) { DrapePicture(*request.Drape, input, terrain); };
+    if (request.Dressing.DrapeFit && !request.Dressing.Drape)
+        throw EUsageError{"--drape-fit goes with --drape IMAGE"};
+    TDEMArray dem;
+    LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
+    const TTerrainInput input = TerrainInputFromBox(dem, *request.Box, WorkingUnits(request.UseFeet));
+    const TTerrainDressings dressings = PrepareDressings(request.Dressing, dem, input.Cells, input.Ground());
+    const TTerrainDressing dress = [&](TGLBaseFrame& scene, TGLMesh& terrain) { dressings.Dress(scene, terrain); };
     PrintMovie(movie, RenderTerrainSpin(input.Source, request.Settings, movie, dress));
     return 0;
 }

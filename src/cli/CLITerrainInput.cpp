@@ -1,7 +1,6 @@
 #include "cli/CLITerrainInput.h"
 
 #include "gdalio/KVElevationFile.h"
-#include "imaging/ImageLib.h"
 #include "overlay/OverlayApply.h"
 #include "platform/KVIni.h"
 #include "platform/SettingsFolder.h"
@@ -37,8 +36,7 @@ bool ApplyTerrainOption(const TOption& option, TTerrainRequest& request)
     TTerrainSettings& settings = request.Settings;
     if (option.Name == "--box") {
         request.Box = ParseBoxOption(OptionValue(option));
-    } else if (option.Name == "--drape") {
-        request.Drape = OptionValue(option);
+    } else if (ApplyDressingOption(option, request.Dressing)) {
     } else if (const std::optional<bool> feet = UnitsOption(option)) {
         request.UseFeet = *feet;
     } else if (option.Name == "--exaggeration") {
@@ -65,13 +63,6 @@ TUnits WorkingUnits(const std::optional<bool>& useFeet)
     return TUnits{useFeet ? *useFeet : LoadSettings(SettingsFolder()).UseFeet};
 }
 
-TTerrainInput LoadTerrainBox(const std::string& file, const TRect& box, const TUnits& units)
-{
-    TDEMArray dem;
-    LoadElevationFile(file, dem, TerminalProgress("reading"));
-    return TerrainInputFromBox(dem, box, units);
-}
-
 TTerrainInput TerrainInputFromBox(const TDEMArray& dem, const TRect& box, const TUnits& units)
 {
     TTerrainInput input;
@@ -90,6 +81,8 @@ TTerrainInput TerrainInputFromBox(const TDEMArray& dem, const TRect& box, const 
     input.Source.EastSpacing = input.Topo->Spacing.East;
     input.Source.NorthSpacing = input.Topo->Spacing.North;
     input.Source.UnitFactor = units.UnitFactor();
+    const TRect& cells = input.Topo->SourceCells;
+    input.Cells = {cells.Left, cells.Top, cells.Right, cells.Bottom};
     return input;
 }
 
@@ -144,23 +137,13 @@ TTerrainInput TerrainInputFromCells(const TDEMArray& dem, const TCellBox& box, c
     input.Source.EastSpacing = input.Topo->Spacing.East;
     input.Source.NorthSpacing = input.Topo->Spacing.North;
     input.Source.UnitFactor = units.UnitFactor();
+    input.Cells = {box.C0, box.R0, box.C1, box.R1};
     return input;
 }
 
-void DrapePicture(const std::string& pictureFile, const TOverlayGround& ground, TGLMesh& terrain)
+TOverlayGround TTerrainInput::Ground() const
 {
-    TBitmap picture;
-    LoadImageFile(picture, pictureFile);
-    ApplyOverlay(StretchedOverlay(picture, ground.Cols, ground.Rows), ground, terrain);
-}
-
-void DrapePicture(const std::string& pictureFile, const TTerrainInput& input, TGLMesh& terrain)
-{
-    const TTopoGrid& grid = input.Topo->Grid;
-    DrapePicture(
-        pictureFile,
-        {grid.Cols(), grid.Rows(), input.Source.EastSpacing, input.Source.NorthSpacing, input.Source.UnitFactor},
-        terrain);
+    return {Topo->Grid.Cols(), Topo->Grid.Rows(), Source.EastSpacing, Source.NorthSpacing, Source.UnitFactor};
 }
 
 } // namespace kv::cli

@@ -3,7 +3,9 @@
 // the copy of a box of the map into a topo grid, as the window's "Edit" button makes it.
 
 #include "cli/CLICommon.h"
+#include "cli/CLITerrainDressing.h"
 #include "dem/DEMLib.h"
+#include "gdalio/GridPlacement.h"
 #include "mapview/MapCoords.h"
 #include "mapview/TopoGrid.h"
 #include "overlay/OverlayApply.h"
@@ -24,17 +26,20 @@ TRect ParseBoxOption(const std::string& text);
 double ParseNumberOption(const std::string& option, const std::string& text, double low, double high);
 
 // What every command that builds a terrain takes: the box, the conversion's options
-// (--exaggeration, --budget, --base, --no-base), a picture to drape and the working units.
+// (--exaggeration, --budget, --base, --no-base), what to put on it (a picture, GPS tracks) and
+// the working units.
 struct TTerrainRequest {
     TTerrainSettings Settings;
     std::optional<TRect> Box;
-    std::optional<std::string> Drape;
+    TDressingRequest Dressing;
     std::optional<bool> UseFeet; // --feet / --meters; the settings file's choice when not given
 };
 // Applies `option` to the request; false when it is none of the shared options.
 bool ApplyTerrainOption(const TOption& option, TTerrainRequest& request);
 // The valued options among them, for SplitArgs.
-inline constexpr std::string_view TerrainValuedOptions[] = {"--box", "--exaggeration", "--budget", "--base", "--drape"};
+inline constexpr std::string_view TerrainValuedOptions[] = {"--box",         "--exaggeration", "--budget",
+                                                            "--base",        "--drape",        "--track",
+                                                            "--track-color", "--track-width",  "--track-height"};
 
 // The working units: --feet / --meters when given, else the settings file's choice.
 TUnits WorkingUnits(const std::optional<bool>& useFeet);
@@ -43,11 +48,13 @@ TUnits WorkingUnits(const std::optional<bool>& useFeet);
 struct TTerrainInput {
     std::unique_ptr<TTopoDocument> Topo;
     TTerrainSource Source;
+    TCellWindow Cells; // the DEM's cells in the grid
+
+    // The grid's size and spacings, as the drape and the tracks need them.
+    TOverlayGround Ground() const;
 };
-// Opens FILE (with a progress line) and copies the box as "Edit" does; a box larger than the
-// topo grid keeps its north-west part (said on stderr); a box with no cells is refused.
-TTerrainInput LoadTerrainBox(const std::string& file, const TRect& box, const TUnits& units);
-// The same from a DEM already read.
+// The box of the DEM's map copied as "Edit" does; a box larger than the topo grid keeps its
+// north-west part (said on stderr); a box with no cells is refused.
 TTerrainInput TerrainInputFromBox(const TDEMArray& dem, const TRect& box, const TUnits& units);
 
 // "C0,R0,C1,R1": a box of the DEM's cells as `grid` numbers them (columns from the west, rows
@@ -58,11 +65,5 @@ TGroundSpacing CellBoxSpacing(const TDEMArray& dem, const TCellBox& box);
 // Exactly the box's cells in a topo grid, for the even conversion; a box larger than the topo
 // grid is refused (EUsageError).
 TTerrainInput TerrainInputFromCells(const TDEMArray& dem, const TCellBox& box, const TUnits& units);
-
-// The picture file stretched over a grid of the ground's size and draped on the terrain mesh, as
-// the Overlay Editor's default fit and "Apply Overlay" would drape it.
-void DrapePicture(const std::string& pictureFile, const TOverlayGround& ground, TGLMesh& terrain);
-// The same over the input's grid.
-void DrapePicture(const std::string& pictureFile, const TTerrainInput& input, TGLMesh& terrain);
 
 } // namespace kv::cli

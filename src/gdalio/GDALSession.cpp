@@ -36,6 +36,14 @@ constexpr std::array<TAllowedDriver, 3> AllowedDrivers{{
     {"AAIGrid", &GDALRegister_AAIGrid},
 }};
 
+// Drivers for georeferenced pictures only: registered so that a picture can be opened through
+// them, but never in AllowedDrivers, so no elevation file is ever read as a PNG or JPEG. Both read
+// the picture held in the file itself; their world files are read by this program, not by GDAL.
+constexpr std::array<TAllowedDriver, 2> PictureOnlyDrivers{{
+    {"PNG", &GDALRegister_PNG},
+    {"JPEG", &GDALRegister_JPEG},
+}};
+
 // Config options that keep GDAL inside the file it is given.
 constexpr std::array<std::pair<const char*, const char*>, 7> ContainedOptions{{
     // No .aux.xml read (georeferencing, statistics, nodata from beside the file) nor written.
@@ -68,6 +76,9 @@ void EnsureGDALDrivers()
         for (const TAllowedDriver& driver : AllowedDrivers)
             if (!GDALGetDriverByName(driver.Name))
                 driver.Register();
+        for (const TAllowedDriver& driver : PictureOnlyDrivers)
+            if (!GDALGetDriverByName(driver.Name))
+                driver.Register();
     });
 }
 
@@ -79,6 +90,12 @@ const char* const* AllowedDriverNames()
             list[i] = AllowedDrivers[i].Name;
         return list;
     }();
+    return names.data();
+}
+
+const char* const* PictureDriverNames()
+{
+    static constexpr std::array<const char*, 4> names{"GTiff", "PNG", "JPEG", nullptr};
     return names.data();
 }
 

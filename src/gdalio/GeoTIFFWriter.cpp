@@ -74,7 +74,8 @@ int EPSGCodeOf(const TDEMInfo& info)
     }
 }
 
-// The CRS as WKT; empty for a UTM grid of zone 0 (position unknown).
+} // namespace
+
 std::string CRSOf(const TDEMInfo& info)
 {
     TSpatialRef srs(OSRNewSpatialReference(nullptr));
@@ -110,6 +111,8 @@ std::string CRSOf(const TDEMInfo& info)
     CPLFree(wkt);
     return text;
 }
+
+namespace {
 
 // Valid cells' range; {0, 0} when there are none.
 std::pair<int32_t, int32_t> CellRange(const TDEMArray& dem)
@@ -175,7 +178,11 @@ std::string MemoryFileName()
 
 std::array<double, 6> GeoTransformOf(const TDEMArray& dem)
 {
-    const TDEMInfo& info = dem.Info;
+    return GeoTransformOf(dem.Info, dem.Rows());
+}
+
+std::array<double, 6> GeoTransformOf(const TDEMInfo& info, int32_t rows)
+{
     const double dx = info.Resolution[0];
     const double dy = info.Resolution[1];
     if (!(dx > 0.0) || !(dy > 0.0) || !std::isfinite(dx) || !std::isfinite(dy))
@@ -187,7 +194,7 @@ std::array<double, 6> GeoTransformOf(const TDEMArray& dem)
     if (info.SourceFormat == dfUSGS) {
         // Grid points: column 0 on the western corner, row 0 on the southern one.
         west = std::min(c[cnSW].East, c[cnNW].East) - dx / 2.0;
-        north = BaseNorthOf(info) + (dem.Rows() - 1) * dy + dy / 2.0;
+        north = BaseNorthOf(info) + (rows - 1) * dy + dy / 2.0;
     } else if (info.SourceFormat == dfSDTS && (info.OriginEast != 0.0 || info.OriginNorth != 0.0)) {
         // Grid points: the raster origin is the north-western one.
         west = info.OriginEast - dx / 2.0;

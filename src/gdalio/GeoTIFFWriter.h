@@ -16,6 +16,7 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
 
 namespace kv {
 
@@ -23,6 +24,12 @@ namespace kv {
 // the CRS it is written with (degrees or metres). Throws EKorvelaError when the header gives no
 // cell size.
 std::array<double, 6> GeoTransformOf(const TDEMArray& dem);
+// The same from the header and the grid's row count.
+std::array<double, 6> GeoTransformOf(const TDEMInfo& info, int32_t rows);
+
+// The grid's coordinate reference system as WKT; empty for a UTM grid of zone 0 (position
+// unknown). Throws EKorvelaError for a reference system it cannot name.
+std::string CRSOf(const TDEMInfo& info);
 
 // Writes `dem` to `fileName` as a GeoTIFF through a temporary file, so a failure never destroys
 // an existing file. Throws EKorvelaError with one sentence on failure (an empty grid, a header

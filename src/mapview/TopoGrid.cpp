@@ -144,6 +144,10 @@ TLoadOutcome LoadSelection(TTopoDocument& doc, const TDEMArray& dem, const TRect
     doc.TopoOrigin = {nw.East + PixelsToGroundX(dem.Info, int32_t(left)),
                       nw.North + PixelsToGroundY(dem.Info, -int32_t(int64_t(gridRows) - north))};
     doc.TopoSelection = {0, 0, cols - 1, rows - 1};
+    const auto northRow = int32_t(int64_t(gridRows) - 1 - north);
+    doc.SourceCells = {int32_t(left), northRow, int32_t(left) + cols, northRow + rows};
+    doc.SourceInfo = dem.Info;
+    doc.SourceRows = gridRows;
     doc.TopoLoaded = true;
     return outcome;
 }
@@ -216,6 +220,8 @@ bool CropToBox(TTopoDocument& doc, const TRect& boxPixels)
         SpaceAtCentreRow(doc);
     }
     doc.TopoSelection = {0, 0, cols - 1, rows - 1};
+    doc.SourceCells = {doc.SourceCells.Left + cells.Left, doc.SourceCells.Top + cells.Top,
+                       doc.SourceCells.Left + cells.Left + cols, doc.SourceCells.Top + cells.Top + rows};
     return true;
 }
 
@@ -225,6 +231,8 @@ void RefreshAfterEdit(TTopoDocument& doc, bool updateInterval, const TUnits& uni
     doc.TopoOrigin = {0.0, 0.0};
     doc.TopoRefCode = 1;
     doc.MetresPerGroundUnit = {1.0, 1.0};
+    doc.SourceCells = {};
+    doc.SourceRows = 0;
     double high = -32767.0;
     double low = 32767.0;
     for (int32_t c = 0; c < doc.Grid.Cols(); ++c) {

@@ -60,6 +60,12 @@ struct TTopoDocument {
     double TopoMin = 0.0;
     double TopoMax = 0.0;
     TGroundPoint TopoOrigin; // ground position of cell (0, 0), in the reference system's units
+    // The DEM cells the grid holds: columns from the west, rows from the north (right and bottom
+    // exclusive), and the DEM's header and row count, so things placed by ground coordinates (a
+    // georeferenced picture) find the grid. Empty after the elevation table replaced the grid.
+    TRect SourceCells;
+    TDEMInfo SourceInfo;
+    int32_t SourceRows = 0;
     int32_t TopoRefCode = 1; // 0 geographic (arc-seconds), 1 lengths in metres
     TRect TopoSelection{0, 0, TopoCapacity, TopoCapacity};
     bool MarkPoints = false;

@@ -76,3 +76,26 @@ TOverlayDocument StretchedOverlay(const TBitmap& loaded, int32_t cols, int32_t r
 }
 
 } // namespace kv
+
+namespace kv {
+
+TOverlayDocument PlacedOverlay(const TBitmap& placed, int32_t cols, int32_t rows)
+{
+    if (placed.Empty())
+        throw EKorvelaError("The picture to drape has no pixels.");
+    TOverlayDocument doc;
+    TakeLoadedPicture(doc, placed, {}, true);
+    doc.OverlayBitmap = placed;
+    // Grid point c lies at the fraction (c + 1/2) / cols of the width: the middle of its cell.
+    doc.ScaleX = 1.0 / std::max(cols, 1);
+    doc.ScaleY = 1.0 / std::max(rows, 1);
+    doc.OffsetX = -0.5;
+    doc.OffsetY = -0.5;
+    doc.DefaultOffsetX = doc.OffsetX;
+    doc.DefaultOffsetY = doc.OffsetY;
+    doc.DefaultScaleX = doc.ScaleX;
+    doc.DefaultScaleY = doc.ScaleY;
+    return doc;
+}
+
+} // namespace kv

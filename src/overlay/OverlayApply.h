@@ -44,4 +44,10 @@ void ApplyOverlay(const TOverlayDocument& doc, const TOverlayGround& ground, TGL
 // map of exactly the grid's cells drapes cell for cell. Throws EKorvelaError for an empty picture.
 TOverlayDocument StretchedOverlay(const TBitmap& loaded, int32_t cols, int32_t rows);
 
+// A picture already made to cover exactly the grid's cells (a georeferenced picture warped onto
+// them, sides powers of two): its pixels evenly cover the area from half a cell west of column 0
+// to half a cell east of the last, and likewise north to south, unturned. Throws EKorvelaError for
+// an empty picture.
+TOverlayDocument PlacedOverlay(const TBitmap& placed, int32_t cols, int32_t rows);
+
 } // namespace kv

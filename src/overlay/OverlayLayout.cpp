@@ -40,4 +40,25 @@ TPointD GridPointOnPicture(const TOverlayLayout& layout, double c, double r)
     return RotateAboutCentre(layout, layout.OriginX + c * layout.StepX, layout.OriginY + r * layout.StepY);
 }
 
+void AlignOverlay(TOverlayDocument& doc, int32_t cols, int32_t rows, TPointD middle, TPointD column, TPointD row)
+{
+    const double w = doc.OverlayBitmap.Width();
+    const double h = doc.OverlayBitmap.Height();
+    if (!(w > 0) || !(h > 0))
+        return;
+    doc.ScaleX = std::hypot(column.X, column.Y) / w;
+    doc.ScaleY = std::hypot(row.X, row.Y) / h;
+    // The column step is StepX (cos, -sin) of the rotation.
+    doc.Rotation = WrapRotation(std::atan2(-column.Y, column.X) * 180.0 / std::numbers::pi);
+    doc.OffsetX = -middle.X / w;
+    doc.OffsetY = -middle.Y / h;
+    // The turn's centre is the frame's middle on whole pixels, not quite the grid's: a few
+    // corrections put the grid's middle exactly on its place.
+    for (int k = 0; k < 4; ++k) {
+        const TPointD at = GridPointOnPicture(OverlayLayoutFor(doc, cols, rows), (cols - 1) / 2.0, (rows - 1) / 2.0);
+        doc.OffsetX += (at.X - middle.X) / w;
+        doc.OffsetY += (at.Y - middle.Y) / h;
+    }
+}
+
 } // namespace kv

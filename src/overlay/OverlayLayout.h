@@ -42,4 +42,12 @@ TPointD RotateAboutCentre(const TOverlayLayout& layout, double x, double y);
 // point (c, r) on; c and r may be fractional.
 TPointD GridPointOnPicture(const TOverlayLayout& layout, double c, double r);
 
+// Sets the document's alignment so that the editor shows the grid's middle point ((C - 1) / 2,
+// (R - 1) / 2) at `middle` on the prepared picture and one column east and one row south as the
+// steps `column` and `row` (pixels): the scales from the steps' lengths, the rotation from the
+// column step's direction (the rows kept at right angles to the columns, as the editor draws them).
+// A turned grid lands to within the frame's whole-pixel rounding (under half a pixel). The way a
+// picture that knows where it lies is aligned; the user can adjust it afterwards.
+void AlignOverlay(TOverlayDocument& doc, int32_t cols, int32_t rows, TPointD middle, TPointD column, TPointD row);
+
 } // namespace kv

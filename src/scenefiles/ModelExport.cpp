@@ -1,5 +1,7 @@
 #include "scenefiles/ModelExport.h"
 
+#include "gl/GLLines.h"
+
 #include "gl/GLMesh.h"
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
@@ -242,6 +244,8 @@ namespace {
 class TGLBBuilder {
 public:
     void AddMesh(const TGLMesh& source);
+    // A line object as a primitive of lines (mode 1): its segments' ends and their colours.
+    void AddLines(const TGLLines& source);
     std::string Data() &&;
 
 private:
@@ -409,6 +413,46 @@ void TGLBBuilder::AddMesh(const TGLMesh& source)
     ++MeshCount_;
 }
 
+void TGLBBuilder::AddLines(const TGLLines& source)
+{
+    const auto ends = source.Vertices.Items();
+    const size_t n = 2 * size_t(source.SegmentCount());
+    float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                   std::numeric_limits<float>::max()};
+    float hi[3] = {-lo[0], -lo[0], -lo[0]};
+    std::vector<float> positions(3 * n);
+    std::vector<uint32_t> colors(n);
+    for (size_t v = 0; v < n; ++v) {
+        const float p[3] = {float(ends[v].x), float(ends[v].y), float(ends[v].z)};
+        for (int k = 0; k < 3; ++k) {
+            positions[3 * v + size_t(k)] = p[k];
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+        colors[v] = uint32_t(source.LineColor.Items()[v / 2]) | 0xFF000000u;
+    }
+    const auto vec = [](const float v[3]) {
+        return "[" + JSONNumber(v[0]) + "," + JSONNumber(v[1]) + "," + JSONNumber(v[2]) + "]";
+    };
+    const std::string count = std::to_string(n);
+    const int32_t position = AddAccessor(
+        "\"bufferView\":" + std::to_string(AddView(AppendArray(positions), ArrayBuffer)) +
+        ",\"componentType\":5126,\"count\":" + count + ",\"type\":\"VEC3\",\"min\":" + vec(lo) + ",\"max\":" + vec(hi));
+    const int32_t color =
+        AddAccessor("\"bufferView\":" + std::to_string(AddView(AppendArray(colors), ArrayBuffer)) +
+                    ",\"componentType\":5121,\"normalized\":true,\"count\":" + count + ",\"type\":\"VEC4\"");
+    const std::string name = JSONString(source.Name());
+    AppendListItem(Materials_, "{\"name\":" + name +
+                                   ",\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,1,1,1],\"metallicFactor\":0,"
+                                   "\"roughnessFactor\":1}}");
+    AppendListItem(Meshes_, "{\"name\":" + name + ",\"primitives\":[{\"attributes\":{\"POSITION\":" +
+                                std::to_string(position) + ",\"COLOR_0\":" + std::to_string(color) +
+                                "},\"material\":" + std::to_string(MeshCount_) + ",\"mode\":1}]}");
+    AppendListItem(Nodes_, "{\"name\":" + name + ",\"mesh\":" + std::to_string(MeshCount_) + "}");
+    AppendListItem(SceneNodes_, std::to_string(MeshCount_));
+    ++MeshCount_;
+}
+
 std::string TGLBBuilder::Data() &&
 {
     // glTF allows no empty arrays: a file without meshes holds an empty scene.
@@ -455,6 +499,9 @@ std::string GLBModelData(const TGLFrame& baseFrame)
     TGLBBuilder builder;
     for (const TGLMesh* mesh : ExportedMeshes(baseFrame))
         builder.AddMesh(*mesh);
+    for (int32_t i = 0; i < baseFrame.Lines().Count(); ++i)
+        if (baseFrame.Lines().Lines(i)->SegmentCount() > 0)
+            builder.AddLines(*baseFrame.Lines().Lines(i));
     return std::move(builder).Data();
 }
 void ExportModel(const TGLFrame& baseFrame, const std::filesystem::path& fileName)

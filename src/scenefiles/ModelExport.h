@@ -12,7 +12,8 @@
 //   bounds), unit normals of smooth meshes (glTF shades a mesh without them flat), a base colour
 //   factor or, for a mesh of many colours, vertex colours; 16-bit indices up to 65,535
 //   vertices, 32-bit beyond; a textured mesh also with TEXCOORD_0 and its picture, embedded as
-//   PNG, as its base colour texture.
+//   PNG, as its base colour texture; each line object of the base frame (a GPS track) as a
+//   primitive of lines with its segments' colours.
 // Textured means drawn with a picture and coordinates of its own (see ExportedTexCoords); the
 // coordinates are those the viewer draws with.
 // Each mesh is written as a list of distinct vertices and three vertex numbers a face (see

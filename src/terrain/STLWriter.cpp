@@ -3,6 +3,7 @@
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
 #include "terrain/PrintSurface.h"
+#include "terrain/TrackDrape.h"
 
 #include <algorithm>
 #include <bit>
@@ -52,10 +53,12 @@ TSolidScale SolidScale(double width, double depth, double lowest, double highest
     return result;
 }
 
-TPrintSolid BuildPrintSolid(const TTerrainSamples& samples, const TPrintOptions& options)
+TPrintSolid BuildPrintSolid(const TTerrainSamples& samples, const TPrintOptions& options, const TTrackRidge* ridge)
 {
     // The surface's corners, each computed once, so that corners shared by triangles are equal to the bit.
-    const TPrintSurface surface = EvenPrintSurface(samples, options);
+    TPrintSurface surface = EvenPrintSurface(samples, options);
+    if (ridge)
+        RaiseRidge(surface, samples, *ridge, options);
     const int32_t nx = samples.Counts.NX;
     const int32_t ny = samples.Counts.NY;
     const double width = (nx - 1) * samples.StepX;

@@ -51,7 +51,11 @@ TSolidScale SolidScale(double width, double depth, double lowest, double highest
 // The solid of the samples. Throws EKorvelaError when there is nothing solid to build: fewer than
 // two samples in a direction, a spacing or exaggeration that is not positive, or a base without
 // thickness (a flat terrain at a percentage, a percentage of 0).
-TPrintSolid BuildPrintSolid(const TTerrainSamples& samples, const TPrintOptions& options);
+// With a ridge, the samples along its paths are raised (see TrackDrape.h); the solid stays closed,
+// since only the heights of its top corners change.
+struct TTrackRidge;
+TPrintSolid BuildPrintSolid(const TTerrainSamples& samples, const TPrintOptions& options,
+                            const TTrackRidge* ridge = nullptr);
 
 // The binary STL file: an 80-byte header, the triangle count, then per triangle its unit normal,
 // its corners and a zero attribute word, all little-endian.

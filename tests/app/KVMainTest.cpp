@@ -175,7 +175,7 @@ TEST_F(KVMainTest, MenusShowTheirItemsInOrder)
         {"File1",
          "&File",
          {"&Open Dem File...", "&Reopen", "-", "&Load Terrain File...", "&Save Terrain File...", "-", "Load &X File...",
-          "S&ave X File...", "Export Model...", "-", "Save Image As &Bitmap...", "&Print Image...",
+          "S&ave X File...", "Export Model...", "Add GPS Track...", "-", "Save Image As &Bitmap...", "&Print Image...",
           "Export &GeoTIFF...", "-", "&Test Objects", "-", "Exit"}},
         {"Edit1",
          "&Edit",

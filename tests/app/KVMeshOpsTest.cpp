@@ -14,6 +14,7 @@
 #include "support/TestData.h"
 #include "terrain/AdaptiveTerrain.h"
 #include "terrain/KVMesh.h"
+#include "terrain/TrackDrape.h"
 
 #include <QAction>
 #include <QDialog>
@@ -329,6 +330,45 @@ TEST_F(KVMeshOpsTest, SpecialEffectsRecolourTheConvertedTerrain)
     effects.ColorFaces();
     EXPECT_FALSE(terrain.Texture->Enabled);
     EXPECT_EQ(effects.DepthBar().Top(), terrain.GetExtentMax().y);
+}
+
+// "Add GPS Track..." draws a GPX file's track on the converted terrain, on its surface; without a
+// converted terrain it says what is missing.
+TEST_F(KVMeshOpsTest, AddGPSTrackDrawsTheTrackOnTheConvertedTerrain)
+{
+    TForm1& form = Form();
+    TTempDir scratch;
+    const auto gpx = scratch / "walk.gpx";
+    test::WriteFileText(gpx, "<gpx><trk><trkseg><trkpt lat=\"36.648\" lon=\"-84.288\"/>"
+                             "<trkpt lat=\"36.606\" lon=\"-84.205\"/></trkseg></trk></gpx>");
+    Recorder.OpenAnswers = {QString::fromStdString(gpx.string())};
+    form.findChild<QAction*>(QStringLiteral("AddGPSTrack1"))->trigger();
+    ASSERT_EQ(Recorder.Errors.size(), 1);
+    EXPECT_TRUE(Recorder.Errors[0].contains("Add GPS Track needs a terrain converted"))
+        << Recorder.Errors[0].toStdString();
+
+    OpenSample();
+    Recorder.OnDialog = [&](QDialog&) { return int(QDialog::Accepted); };
+    ASSERT_TRUE(form.ConvertSelection(TRect{100, 50, 300, 200}));
+    Recorder.OpenAnswers = {QString::fromStdString(gpx.string())};
+    form.findChild<QAction*>(QStringLiteral("AddGPSTrack1"))->trigger();
+    ASSERT_EQ(Recorder.Errors.size(), 1) << Recorder.Errors.join(" ").toStdString();
+    const TGLFrame& frame = form.ModelPage().GLViewer().BaseFrame();
+    const TGLLines* track = nullptr;
+    for (int32_t i = 0; i < frame.Lines().Count(); ++i)
+        if (frame.Lines().Lines(i)->Name() == "GPS Track")
+            track = frame.Lines().Lines(i);
+    ASSERT_NE(track, nullptr);
+    const TGLLines& lines = *track;
+    EXPECT_GT(lines.SegmentCount(), 10);
+    // Each end lies a little above the terrain.
+    const TSurfaceLocator surface(*form.ModelPage().TerrainMesh());
+    for (int32_t k = 0; k < lines.Vertices.Count(); ++k) {
+        const Vector3D v = lines.Vertices.Get(k);
+        double y = 0;
+        ASSERT_TRUE(surface.HeightAt(v.x, v.z, y)) << k;
+        EXPECT_NEAR(v.y - y, TrackLift(*form.ModelPage().TerrainMesh()), 1e-6) << k;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/KVOverlayDlg.h"
 #include "app/KVOverlayPage.h"
 #include "dem/KVDemReader.h"
+#include "gdalio/GeoTIFFWriter.h"
 #include "gl/GLMesh.h"
 #include "glview/GLViewer.h"
 #include "imaging/ImageLib.h"
@@ -33,7 +34,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -137,6 +141,57 @@ TEST_F(KVOverlayPageTest, LoadingAPicturePreparesItAndFitsTheGrid)
     Click("LoadBtn");
     EXPECT_EQ(Recorder.Errors.size(), 1);
     EXPECT_EQ(Page().Document().OverlayFileName, MapFile);
+}
+
+// A map that knows where it lies (a world file and a .prj beside it) is offered "Align By
+// Coordinates", which puts every grid point on the map pixel of its own cell.
+TEST_F(KVOverlayPageTest, AGeoreferencedPictureAlignsByItsCoordinates)
+{
+    EXPECT_FALSE(Find<QPushButton>("AlignGeoBtn")->isEnabled());
+    // The map draws column i at x = i and the north row at y = 1: the world file names the centre
+    // of pixel (0, 0), one row north of the north row.
+    const std::array<double, 6> gt = GeoTransformOf(Dem);
+    {
+        std::ofstream world(std::filesystem::path(MapFile).replace_extension(".pgw"));
+        world.precision(17);
+        world << gt[1] << "\n0\n0\n" << gt[5] << "\n" << gt[0] + gt[1] / 2 << "\n" << gt[3] - gt[5] / 2 << "\n";
+    }
+    // Without a .prj the picture's place is not known: nothing is offered.
+    LoadMap();
+    EXPECT_EQ(Recorder.Questions, QStringList{"Reset Parameters?"});
+    EXPECT_FALSE(Find<QPushButton>("AlignGeoBtn")->isEnabled());
+
+    std::ofstream(std::filesystem::path(MapFile).replace_extension(".prj")) << CRSOf(Dem.Info);
+    Recorder.Questions.clear();
+    LoadMap();
+    EXPECT_EQ(Recorder.Questions,
+              (QStringList{"Reset Parameters?", "This picture knows where it lies (map.pgw). Align By Coordinates?"}));
+    EXPECT_TRUE(Find<QPushButton>("AlignGeoBtn")->isEnabled());
+    const TOverlayDocument& doc = Page().Document();
+    const TOverlaySize size = DefaultOverlaySize(Dem.Cols() + 4, Dem.Rows() + 4);
+    const double left = std::trunc((doc.OverlayBitmap.Width() - size.Width) / 2.0);
+    const double top = std::trunc((doc.OverlayBitmap.Height() - size.Height) / 2.0);
+    const auto expect = [&](double c, double r) {
+        // Cell (c, r) covers map pixel (c, r + 1); its centre, in the prepared picture.
+        return TPointD{left + (c + 0.5) * size.Width / (Dem.Cols() + 4),
+                       top + (r + 1.5) * size.Height / (Dem.Rows() + 4)};
+    };
+    const auto check = [&] {
+        const TOverlayLayout layout = OverlayLayoutFor(doc, Topo->Grid.Cols(), Topo->Grid.Rows());
+        for (const auto& [c, r] : {std::pair{0.0, 0.0}, {402.0, 342.0}, {100.0, 250.0}, {201.0, 171.0}}) {
+            const TPointD got = GridPointOnPicture(layout, c, r), want = expect(c, r);
+            EXPECT_NEAR(got.X, want.X, 1e-6) << c << ", " << r;
+            EXPECT_NEAR(got.Y, want.Y, 1e-6) << c << ", " << r;
+        }
+    };
+    EXPECT_EQ(doc.Rotation, 0.0);
+    check();
+    // Moved by hand, then aligned again with the button.
+    Click("OverlayPanLeftBtn");
+    Click("OverlayRotLeftBtn");
+    Click("AlignGeoBtn");
+    EXPECT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join(" ").toStdString();
+    check();
 }
 
 // A picture larger than the view opens on the picture, not on the blank padding around it, and

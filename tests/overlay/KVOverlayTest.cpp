@@ -191,3 +191,52 @@ TEST(KVOverlayTest, RotationStaysInRangeWhicheverWayItTurns)
 
 } // namespace
 } // namespace kv
+
+namespace kv {
+namespace {
+
+// AlignOverlay is the inverse of the layout: an alignment's middle point and steps, read from the
+// layout, give the alignment back, turned or not.
+TEST(KVOverlayTest, AlignOverlayRecoversTheAlignmentFromTheGridsPlaceOnThePicture)
+{
+    struct TCase {
+        const char* Name;
+        double OffsetX, OffsetY, ScaleX, ScaleY, Rotation;
+    };
+    const TCase cases[] = {{"unturned", -0.45, -0.55, 0.011, 0.013, 0.0},
+                           {"turned a little", -0.5, -0.48, 0.009, 0.012, 2.75},
+                           {"turned back", -0.52, -0.5, 0.0125, 0.0125, -37.5}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOverlayDocument doc;
+        doc.OverlayBitmap = TBitmap(512, 256, pf24bit);
+        doc.OffsetX = c.OffsetX;
+        doc.OffsetY = c.OffsetY;
+        doc.ScaleX = c.ScaleX;
+        doc.ScaleY = c.ScaleY;
+        doc.Rotation = c.Rotation;
+        const int32_t cols = 61, rows = 40;
+        const TOverlayLayout layout = OverlayLayoutFor(doc, cols, rows);
+        const TPointD middle = GridPointOnPicture(layout, 30, 19.5);
+        const TPointD east = GridPointOnPicture(layout, 31, 19.5), south = GridPointOnPicture(layout, 30, 20.5);
+        TOverlayDocument aligned;
+        aligned.OverlayBitmap = TBitmap(512, 256, pf24bit);
+        AlignOverlay(aligned, cols, rows, middle, {east.X - middle.X, east.Y - middle.Y},
+                     {south.X - middle.X, south.Y - middle.Y});
+        EXPECT_NEAR(aligned.ScaleX, c.ScaleX, 1e-12);
+        EXPECT_NEAR(aligned.ScaleY, c.ScaleY, 1e-12);
+        EXPECT_NEAR(aligned.Rotation, c.Rotation, 1e-9);
+        // The grid's points land where they did, to within the frame's whole-pixel rounding: the turn's
+        // centre moves in half pixels, so a turned grid may not reach every place exactly.
+        const TOverlayLayout again = OverlayLayoutFor(aligned, cols, rows);
+        for (const auto& [gc, gr] : {std::pair{0.0, 0.0}, {60.0, 39.0}, {30.0, 19.5}, {10.0, 33.0}}) {
+            const TPointD want = GridPointOnPicture(layout, gc, gr), got = GridPointOnPicture(again, gc, gr);
+            const double slack = c.Rotation == 0 ? 1e-9 : 0.5;
+            EXPECT_NEAR(got.X, want.X, slack);
+            EXPECT_NEAR(got.Y, want.Y, slack);
+        }
+    }
+}
+
+} // namespace
+} // namespace kv

@@ -2,6 +2,7 @@
 
 #include "platform/KVError.h"
 #include "terrain/TerrainFixtures.h"
+#include "terrain/TrackDrape.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -169,6 +170,60 @@ TEST(STLWriterTest, SolidsAreClosedOrientedOutwardAndSitOnTheOrigin)
         const double range = samples.Extents.Max - samples.Extents.Min;
         const double highest = *std::max_element(samples.Heights.begin(), samples.Heights.end());
         EXPECT_NEAR(report.Max[2], range * 2 * 0.05 + (highest - samples.Extents.Min) * 2, 1e-3);
+    }
+}
+
+// The distance in metres from (east, south) to the nearest segment of the path.
+double DistanceToPath(double east, double south, const TTrackPath& path)
+{
+    double best = 1e300;
+    for (size_t k = 0; k + 1 < path.size(); ++k) {
+        const double dx = path[k + 1].East - path[k].East, dy = path[k + 1].South - path[k].South;
+        const double t =
+            std::clamp(((east - path[k].East) * dx + (south - path[k].South) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        best = std::min(best, std::hypot(path[k].East + t * dx - east, path[k].South + t * dy - south));
+    }
+    return best;
+}
+
+// A track raises exactly the top corners within half its width of the path by its height; the
+// solid stays closed. Wide: the width rules; narrow: half a sample diagonal keeps it unbroken.
+TEST(STLWriterTest, TrackRidgeRaisesTheTopAlongThePathAndStaysClosed)
+{
+    const auto grid = Hills(120, 70);
+    const TTerrainSamples samples = SamplesOf(*grid, 4); // thinned: samples 20 m and more apart
+    const double width = (samples.Counts.NX - 1) * samples.StepX, depth = (samples.Counts.NY - 1) * samples.StepY;
+    const TTrackPath path{{100, 80}, {600, 300}, {650, 600}, {1000, 620}};
+    TPrintOptions options;
+    options.PrintSizeMM = 120;
+    const double scale = 120 / std::max(width, depth); // mm a metre
+    const TPrintSolid plain = BuildPrintSolid(samples, options);
+    for (const double widthMM : {6.0, 0.2}) {
+        SCOPED_TRACE(widthMM);
+        const TTrackRidge ridge{{path}, widthMM, 1.5};
+        const TPrintSolid raised = BuildPrintSolid(samples, options, &ridge);
+        const TSolidReport report = CheckSolid(ReadSTL(STLBytes(raised)));
+        EXPECT_EQ(report.BadEdges, 0u);
+        EXPECT_EQ(report.ZeroArea, 0u);
+        ASSERT_EQ(raised.Corners.size(), plain.Corners.size());
+        const double half = std::max(widthMM / 2 / scale, std::hypot(samples.StepX, samples.StepY) / 2);
+        size_t raisedCorners = 0;
+        for (size_t k = 0; k < plain.Corners.size(); k += 3) {
+            ASSERT_EQ(raised.Corners[k], plain.Corners[k]);
+            ASSERT_EQ(raised.Corners[k + 1], plain.Corners[k + 1]);
+            if (plain.Corners[k + 2] == 0) { // the floor
+                ASSERT_EQ(raised.Corners[k + 2], 0);
+                continue;
+            }
+            const double east = plain.Corners[k] / scale, south = depth - plain.Corners[k + 1] / scale;
+            const double distance = DistanceToPath(east, south, path);
+            const double lift = double(raised.Corners[k + 2]) - plain.Corners[k + 2];
+            if (std::abs(distance - half) < 1e-3)
+                continue; // on the rim, either way
+            ASSERT_NEAR(lift, distance < half ? 1.5 : 0.0, 1e-4) << east << ", " << south;
+            raisedCorners += distance < half;
+        }
+        EXPECT_GT(raisedCorners, 0u);
     }
 }
 

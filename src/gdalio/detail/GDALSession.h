@@ -19,6 +19,10 @@ void EnsureGDALDrivers();
 // The short names of the drivers GDAL may open files with, null-terminated for GDALOpenEx.
 const char* const* AllowedDriverNames();
 
+// The drivers georeferenced pictures are opened with (GeoTIFF, PNG, JPEG), null-terminated; PNG
+// and JPEG are registered for them alone.
+const char* const* PictureDriverNames();
+
 // The formats those drivers read, for messages: "GeoTIFF, SRTM .hgt, ESRI ASCII grid".
 const char* AllowedFormatsText();
 
