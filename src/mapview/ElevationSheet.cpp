@@ -182,6 +182,12 @@ void TElevationSheet::SetCellText(int32_t col, int32_t row, std::string text)
     line[size_t(col)] = std::move(text);
 }
 
+void TElevationSheet::ReserveRow(int32_t row, int32_t cols)
+{
+    if (row >= 0 && row < SheetRows && cols > 0)
+        Cells_[size_t(row)].reserve(size_t(std::min(cols, SheetCols)));
+}
+
 void TElevationSheet::Clear()
 {
     for (std::vector<std::string>& line : Cells_)
@@ -284,9 +290,11 @@ TElvHeader ReadElvText(std::string_view text, TElevationSheet& sheet, double uni
     tokens.Real();
     tokens.Real();
     tokens.Integer();
-    for (int32_t r = 0; r < header.Rows; ++r)
+    for (int32_t r = 0; r < header.Rows; ++r) {
+        sheet.ReserveRow(r, header.Cols);
         for (int32_t c = 0; c < header.Cols; ++c)
             sheet.SetCellText(c, r, Fixed(tokens.Real() * unitFactor, 1));
+    }
     return header;
 }
 

@@ -64,6 +64,8 @@ public:
     const std::string& CellText(int32_t col, int32_t row) const;
     // Ignored outside the sheet.
     void SetCellText(int32_t col, int32_t row, std::string text);
+    // Makes room for a row of `cols` texts at once, so a file filling whole rows does not regrow them.
+    void ReserveRow(int32_t row, int32_t cols);
     void Clear();
 
     // cols: the longest run of counted cells from column 0 in any row, scanning rows from 0 and
