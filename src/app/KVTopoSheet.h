@@ -23,7 +23,6 @@ class QFrame;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
-class QToolButton;
 
 namespace kv {
 
