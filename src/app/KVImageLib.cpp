@@ -7,6 +7,7 @@
 #include "platform/gui/Printers.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
@@ -100,6 +101,19 @@ void TImageOutput::SetGrabber(TImageType type, TImageGrabber grabber)
 {
     ChooseImageDlg_->SetAvailable(type, bool(grabber));
     Grabbers_[size_t(type)] = std::move(grabber);
+}
+
+void TImageOutput::OfferPagePicture(TImageType type, std::function<void()> showPage, std::function<TBitmap()> picture)
+{
+    if (!picture) {
+        SetGrabber(type, {});
+        return;
+    }
+    SetGrabber(type, [showPage = std::move(showPage), picture = std::move(picture)](TImageUse) {
+        showPage();
+        QCoreApplication::processEvents();
+        return picture();
+    });
 }
 
 std::optional<TImageType> TImageOutput::ChooseImage()

@@ -66,6 +66,9 @@ public:
 
     // An empty grabber takes the page's choice away (shown disabled).
     void SetGrabber(TImageType type, TImageGrabber grabber);
+    // A page's whole picture for every command, taken after `showPage` made the page current and
+    // the pending events repainted it; an empty `picture` withdraws the page's choice.
+    void OfferPagePicture(TImageType type, std::function<void()> showPage, std::function<TBitmap()> picture);
     void SetPrinterChooser(TPrinterChooser choosePrinter) { ChoosePrinter_ = std::move(choosePrinter); }
     TChooseImageDlg& ChooseImageDlg() { return *ChooseImageDlg_; }
 

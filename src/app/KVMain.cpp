@@ -1,13 +1,9 @@
 #include "app/KVMain.h"
 
-#include "app/KVDEMMergeDlg.h"
 #include "app/KVDEMPage.h"
-#include "app/KVDemFilter.h"
-#include "app/KVElevEditor.h"
-#include "app/KVEnvironDlg.h"
-#include "app/KVHelp.h"
 #include "app/KVImageLib.h"
 #include "app/KVMainCommands.h"
+#include "app/KVMainDialogs.h"
 #include "app/KVMapView.h"
 #include "app/KVModelPage.h"
 #include "app/KVOverlayPage.h"
@@ -17,7 +13,6 @@
 #include "glview/GLViewer.h"
 #include "platform/KVError.h"
 #include "platform/ScopeExit.h"
-#include "platform/gui/CursorShapes.h"
 #include "platform/gui/QtBitmap.h"
 
 #include <QAction>
@@ -110,12 +105,10 @@ TForm1::TForm1(TMainOptions options) : Document_(options.SettingsFolder), Comman
     setCentralWidget(central);
 
     // The window's own dialogs live as long as it; the pages make theirs.
-    const auto showHelp = [this](int context) { ShowHelpContext(context); };
-    EnvironDlg_ = new TEnvironDlg(this, showHelp);
-    KvxEditDlg_ = new TKvxEditDlg(this, Services_, showHelp);
-    MergeDlg_ = new TMergeDlg(this, Services_, showHelp);
-    FilterDlg_ = new TFilterDlg(this, Services_);
-    HelpWindow_ = new THelpWindow(this);
+    Dialogs_ = std::make_unique<TMainDialogs>(this, Services_, Document_, [this] {
+        ApplyUnits();
+        DEMPage_->UnitsChanged();
+    });
     CreateImageOutput();
 
     // Stored settings replace the built-in defaults, then the units apply and the list is read.
@@ -164,7 +157,7 @@ TPageHost TForm1::PageHost()
     host.ToolButton = [this](QWidget* parent, const char* command) { return ToolButton(parent, command); };
     host.Command = [this](const char* name) { return Command(name); };
     host.ShowPage = [this](TMainPage page) { ShowPage(page); };
-    host.ShowHelp = [this](int context) { ShowHelpContext(context); };
+    host.ShowHelp = [this](int context) { Dialogs_->ShowHelp(context); };
     host.CommandsChanged = [this] { UpdateCommands(); };
     host.ShowStatus = [this](const QString& text) {
         StatusDis_->setText(text);
@@ -176,10 +169,8 @@ TPageHost TForm1::PageHost()
 
 QWidget* TForm1::CreateTopoSheet()
 {
-    TopoSheet_ = new TTopoSheet(
-        Services_.Messages, DEMPage_->ColorBar().Bar(), [this] { return Document_.Units(); },
-        [this](QWidget* parent, const char* command) { return ToolButton(parent, command); });
-    TopoSheet_->SetStatusLine(PageHost().ShowStatus);
+    TopoSheet_ = new TTopoSheet(PageHost(), DEMPage_->ColorBar().Bar());
+    TopoSheet_->SetConversion([this](const TTopoDocument& topo) { ModelPage_->RunConversion(topo); });
     return TopoSheet_;
 }
 
@@ -193,7 +184,13 @@ QWidget* TForm1::CreateOverlaySheet()
     context.ShowModelPage = [this] { ShowPage(mpModel); };
     context.TerrainChanged = [this] { ModelPage_->GLViewer().update(); };
     context.Progress = [this](int percent) { ProgressBar1_->setValue(percent); };
-    context.PictureChanged = [this](bool shown) { OfferOverlayPicture(shown); };
+    context.PictureChanged = [this](bool shown) {
+        if (!ImageOutput_)
+            return; // the page reports before the image commands exist
+        ImageOutput_->OfferPagePicture(
+            itOverlayScreen, [this] { ShowPage(mpOverlay); },
+            shown ? std::function<TBitmap()>([this] { return QImageToBitmap(OverlayPage_->Picture()); }) : nullptr);
+    };
     OverlayPage_ = new TOverlayPage(Services_, std::move(context));
     return OverlayPage_;
 }
@@ -446,62 +443,14 @@ bool TForm1::WaitForOpen(int timeoutMs)
     return !Document_.State().Opening;
 }
 
-// The window's other commands.
-
-void TForm1::ShowEnvironmentOptions()
-{
-    EnvironDlg_->SetUnits(Document_.Units());
-    if (Services_.RunDialog(*EnvironDlg_) != QDialog::Accepted)
-        return;
-    Document_.SetUnits(EnvironDlg_->Units());
-    ApplyUnits();
-    DEMPage_->UnitsChanged();
-}
-
-void TForm1::ShowMergeDlg()
-{
-    Services_.RunDialog(*MergeDlg_);
-}
-
-void TForm1::SaveUserDefaults()
-{
-    Document_.SaveUserDefaults();
-}
-
-void TForm1::ShowHelpContext(int context)
-{
-    RunCommand(Services_.Messages, [&] { HelpWindow_->ShowContext(context); });
-}
-
 // Between the pages.
 
 void TForm1::TopoEdit()
 {
     TopoSheet_->LoadSelection(Document_.CurrentDEM, Document_.DemSelection, [this] { ShowPage(mpTopo); });
     if (!TopoSheet_->Document().Grid.Empty())
-        OfferTopoPicture([this] { return TopoSheet_->TopoImage().Picture(); });
-}
-
-void TForm1::EditTopoGrid()
-{
-    if (!KvxEditDlg_->ShowElevationEditor(TopoSheet_->Document(), Document_.Units()))
-        return;
-    TWaitCursor wait;
-    TopoSheet_->RefreshAfterEdit(KvxEditDlg_->UpdateContourIntervals());
-    ShowPage(mpTopo);
-}
-
-// The filter dialog refuses an empty topo grid itself, with the same message.
-void TForm1::FilterTopoGrid()
-{
-    FilterDlg_->ShowFilter(TopoSheet_->Document());
-}
-
-void TForm1::ConvertTopoGrid()
-{
-    if (!TopoSheet_->TopoTerrainLoaded())
-        return;
-    ModelPage_->RunConversion(TopoSheet_->Document());
+        ImageOutput_->OfferPagePicture(
+            itTopoMap, [this] { ShowPage(mpTopo); }, [this] { return TopoSheet_->TopoImage().Picture(); });
 }
 
 TTopoDocument& TForm1::TopoDocument()
@@ -526,49 +475,6 @@ void TForm1::CreateImageOutput()
     ImageOutput_ = std::make_unique<TImageOutput>(this, Services_, DesktopPrinterChooser(this));
     ImageOutput_->SetGrabber(itDEMMap, [this](TImageUse use) { return DEMPage_->Picture(use == iuSave); });
     ImageOutput_->SetGrabber(it3DTerrainModel, [this](TImageUse) { return ModelPage_->Picture(); });
-}
-
-void TForm1::OfferOverlayPicture(bool shown)
-{
-    if (!ImageOutput_)
-        return;
-    if (!shown) {
-        ImageOutput_->SetGrabber(itOverlayScreen, {});
-        return;
-    }
-    ImageOutput_->SetGrabber(itOverlayScreen, [this](TImageUse) {
-        ShowPage(mpOverlay);
-        QCoreApplication::processEvents();
-        return QImageToBitmap(OverlayPage_->Picture());
-    });
-}
-
-void TForm1::OfferTopoPicture(std::function<TBitmap()> picture)
-{
-    if (!picture) {
-        ImageOutput_->SetGrabber(itTopoMap, {});
-        return;
-    }
-    ImageOutput_->SetGrabber(itTopoMap, [this, picture = std::move(picture)](TImageUse) {
-        ShowPage(mpTopo);
-        QCoreApplication::processEvents();
-        return picture();
-    });
-}
-
-void TForm1::SaveImage()
-{
-    ImageOutput_->SaveImage();
-}
-
-void TForm1::CopyImage()
-{
-    ImageOutput_->CopyImage();
-}
-
-void TForm1::PrintImage()
-{
-    ImageOutput_->PrintImage();
 }
 
 } // namespace kv

@@ -9,13 +9,11 @@
 #include "app/KVMainPages.h"
 #include "app/KVServices.h"
 #include "mapview/TopoGrid.h"
-#include "platform/Bitmap.h"
 #include "platform/Rect.h"
 
 #include <QMainWindow>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,14 +28,10 @@ class QToolButton;
 namespace kv {
 
 class TDEMPage;
-class TEnvironDlg;
-class TFilterDlg;
-class TKvxEditDlg;
 class TImageOutput;
+class TMainDialogs;
 class TModelPage;
 class TTopoSheet;
-class THelpWindow;
-class TMergeDlg;
 class TOverlayPage;
 
 struct TMainOptions {
@@ -75,24 +69,12 @@ public:
     // command line.
     void FirstActivate();
 
-    void ShowEnvironmentOptions();
-    void ShowMergeDlg();
-    void SaveUserDefaults();
-    void ShowHelpContext(int context);
-    THelpWindow& HelpWindow() { return *HelpWindow_; }
-    TEnvironDlg& EnvironDlg() { return *EnvironDlg_; }
-    TMergeDlg& MergeDlg() { return *MergeDlg_; }
+    // The dialogs that belong to no page: environment options, merge and help.
+    TMainDialogs& Dialogs() { return *Dialogs_; }
 
     // Between the pages. "Edit" on the map page: the map selection into the topo editor, whose
     // page comes up.
     void TopoEdit();
-    // " Edit Grid", "Filter" and "Convert 3D" on the topo editor's page.
-    void EditTopoGrid();
-    void FilterTopoGrid();
-    void ConvertTopoGrid();
-    // The topo editor's " Edit Grid" and "Filter" dialogs (ShowElevationEditor, ShowFilter).
-    TKvxEditDlg& KvxEditDlg() { return *KvxEditDlg_; }
-    TFilterDlg& FilterDlg() { return *FilterDlg_; }
     // The topo editor's document (what "Edit" copied).
     TTopoDocument& TopoDocument();
     // The map's selection box (picture pixels) copied into the topo document as "Edit" copies it,
@@ -100,17 +82,9 @@ public:
     bool ConvertSelection(const TRect& box);
 
     // "Save Image As &Bitmap...", "&Copy Image", "&Print Image...": the picture of a page chosen
-    // in "Select Image". The map and the 3D view offer theirs; the topo and overlay pages add
-    // theirs with ImageOutput().SetGrabber.
+    // in "Select Image". The map and the 3D view offer theirs; the topo and overlay pages offer
+    // theirs while they hold one (OfferPagePicture).
     TImageOutput& ImageOutput() { return *ImageOutput_; }
-    // The "Topo Editor" page's picture (the whole of it for every command), taken after the page
-    // was made current and repainted; an empty function withdraws it.
-    void OfferTopoPicture(std::function<TBitmap()> picture);
-    // The overlay page's picture for the image commands, while one shows.
-    void OfferOverlayPicture(bool shown);
-    void SaveImage();
-    void CopyImage();
-    void PrintImage();
 
     // Applies the enabling rule of KVCommands to every command.
     void UpdateCommands();
@@ -157,11 +131,7 @@ private:
     TModelPage* ModelPage_ = nullptr;
     TOverlayPage* OverlayPage_ = nullptr;
 
-    TEnvironDlg* EnvironDlg_ = nullptr;
-    TKvxEditDlg* KvxEditDlg_ = nullptr;
-    TFilterDlg* FilterDlg_ = nullptr;
-    TMergeDlg* MergeDlg_ = nullptr;
-    THelpWindow* HelpWindow_ = nullptr;
+    std::unique_ptr<TMainDialogs> Dialogs_;
     std::unique_ptr<TImageOutput> ImageOutput_;
 };
 

@@ -2,7 +2,9 @@
 
 #include "app/KVDEMPage.h"
 #include "app/KVHelp.h"
+#include "app/KVImageLib.h"
 #include "app/KVMain.h"
+#include "app/KVMainDialogs.h"
 #include "app/KVModelPage.h"
 #include "app/KVTopoSheet.h"
 
@@ -36,8 +38,9 @@ constexpr std::array Commands{
                  ndIdle, false, [](W& w, bool) { w.ModelPage().ExportModelFile(); }},
     TCommandInfo{"AddGPSTrack1", "Add GPS Track...", "Draw a GPX file's tracks on the converted terrain", ndIdle, false,
                  [](W& w, bool) { w.ModelPage().ChooseGPSTrack(); }},
-    TCommandInfo{"SaveImage1", "Save Image As &Bitmap...", "", ndDEM, false, [](W& w, bool) { w.SaveImage(); }},
-    TCommandInfo{"PrintImage1", "&Print Image...", "", ndDEM, false, [](W& w, bool) { w.PrintImage(); }},
+    TCommandInfo{"SaveImage1", "Save Image As &Bitmap...", "", ndDEM, false,
+                 [](W& w, bool) { w.ImageOutput().SaveImage(); }},
+    TCommandInfo{"PrintImage1", "&Print Image...", "", ndDEM, false, [](W& w, bool) { w.ImageOutput().PrintImage(); }},
     TCommandInfo{"ExportGeoTIFF1", "Export &GeoTIFF...", "Save the elevation grid as a GeoTIFF", ndDEM, false,
                  [](W& w, bool) { w.DEMPage().ExportGeoTIFF(); }},
     TCommandInfo{"TestObjects1", "&Test Objects", "", ndNothing},
@@ -46,7 +49,7 @@ constexpr std::array Commands{
     TCommandInfo{"Torus1", "&Torus", "", ndNothing, false, [](W& w, bool) { w.ModelPage().ShowTestObject(stTorus); }},
     TCommandInfo{"Exit1", "Exit", "", ndNothing, false, [](W& w, bool) { w.close(); }},
     // Edit menu
-    TCommandInfo{"CopyImage1", "&Copy Image", "", ndIdle, false, [](W& w, bool) { w.CopyImage(); }},
+    TCommandInfo{"CopyImage1", "&Copy Image", "", ndIdle, false, [](W& w, bool) { w.ImageOutput().CopyImage(); }},
     TCommandInfo{"SetTerrainColor1", "Set &Terrain Color...", "", ndNothing, false,
                  [](W& w, bool) { w.ModelPage().SetTerrainColor(); }},
     TCommandInfo{"SetBaseColor1", "Set &Base Color...", "", ndNothing, false,
@@ -67,16 +70,18 @@ constexpr std::array Commands{
     TCommandInfo{"Lighting1", "&Lighting...", "", ndNothing, false, [](W& w, bool) { w.ModelPage().ShowLighting(); }},
     TCommandInfo{"Materials1", "Materials...", "", ndNothing, false, [](W& w, bool) { w.ModelPage().ShowMaterials(); }},
     TCommandInfo{"EnvironmentOptions1", "&Environment Options...", "", ndIdle, false,
-                 [](W& w, bool) { w.ShowEnvironmentOptions(); }},
+                 [](W& w, bool) { w.Dialogs().ShowEnvironmentOptions(); }},
     TCommandInfo{"CaptureOptions1", "&Capture Options...", "", ndNothing, false,
                  [](W& w, bool) { w.ModelPage().ShowCaptureOptions(); }},
     TCommandInfo{"SaveUserDefaults1", "S&ave User Defaults", "", ndNothing, false,
-                 [](W& w, bool) { w.SaveUserDefaults(); }},
+                 [](W& w, bool) { w.Document().SaveUserDefaults(); }},
     // Tools and Help menus
-    TCommandInfo{"MergeDEMFiles1", "&Merge DEM Files...", "", ndNothing, false, [](W& w, bool) { w.ShowMergeDlg(); }},
-    TCommandInfo{"Contents1", "&Contents", "", ndNothing, false, [](W& w, bool) { w.HelpWindow().ShowContents(); }},
+    TCommandInfo{"MergeDEMFiles1", "&Merge DEM Files...", "", ndNothing, false,
+                 [](W& w, bool) { w.Dialogs().ShowMerge(); }},
+    TCommandInfo{"Contents1", "&Contents", "", ndNothing, false,
+                 [](W& w, bool) { w.Dialogs().HelpWindow().ShowContents(); }},
     TCommandInfo{"KeyWordSearch1", "Key Word Search", "", ndNothing, false,
-                 [](W& w, bool) { w.HelpWindow().ShowKeywordSearch(QString()); }},
+                 [](W& w, bool) { w.Dialogs().HelpWindow().ShowKeywordSearch(QString()); }},
     // "DEM Reader" page
     TCommandInfo{"ReReadBtn", "Redraw", "Redraw Image", ndDEM, false, [](W& w, bool) { w.DEMPage().RedrawImage(); }},
     TCommandInfo{"TopoEditBtn", "Edit", "Edit Selected", ndDEM, false, [](W& w, bool) { w.TopoEdit(); }},
@@ -84,10 +89,12 @@ constexpr std::array Commands{
                  [](W& w, bool) { w.DEMPage().ResetBox(); }},
     // "Topo Editor" page
     TCommandInfo{"ClipArrayBtn", "CropTo Box", "", ndNothing, false, [](W& w, bool) { w.TopoSheet().CropToBox(); }},
-    TCommandInfo{"EditGridBtn", " Edit Grid", "Manual Edit", ndNothing, false, [](W& w, bool) { w.EditTopoGrid(); }},
+    TCommandInfo{"EditGridBtn", " Edit Grid", "Manual Edit", ndNothing, false,
+                 [](W& w, bool) { w.TopoSheet().EditGrid(); }},
     TCommandInfo{"ConvertBtn", "Convert 3D", "Convert To 3D Mesh", ndNothing, false,
-                 [](W& w, bool) { w.ConvertTopoGrid(); }},
-    TCommandInfo{"FilterBtn", "Filter", "Filter Data", ndNothing, false, [](W& w, bool) { w.FilterTopoGrid(); }},
+                 [](W& w, bool) { w.TopoSheet().ConvertGrid(); }},
+    TCommandInfo{"FilterBtn", "Filter", "Filter Data", ndNothing, false,
+                 [](W& w, bool) { w.TopoSheet().FilterGrid(); }},
     TCommandInfo{"UpdateBtn", "Update", "", ndNothing, false, [](W& w, bool) { w.TopoSheet().UpdateTopoView(); }},
     // "3D Model Editor" page
     TCommandInfo{"ZoomInBtn", "+", "Zoom In", ndNothing, false, Navigate<vsZoomIn>},

@@ -1,7 +1,10 @@
 #include "app/KVTopoSheet.h"
 
+#include "app/KVDemFilter.h"
+#include "app/KVElevEditor.h"
 #include "app/KVMapView.h"
 #include "mapview/TopoContours.h"
+#include "platform/gui/CursorShapes.h"
 #include "platform/gui/MessageQueue.h"
 
 #include <QCheckBox>
@@ -40,20 +43,23 @@ QLabel* Readout(QGridLayout* grid, int row, int column, QWidget* parent, const c
 
 } // namespace
 
-TTopoSheet::TTopoSheet(const TMessageSink& messages, const TColorBar& bar, std::function<TUnits()> units,
-                       const TToolButtonMaker& toolButton, QWidget* parent)
-    : QWidget(parent), Messages_(messages), Bar_(bar), Units_(std::move(units)), Doc_(std::make_unique<TTopoDocument>())
+TTopoSheet::TTopoSheet(TPageHost host, const TColorBar& bar, QWidget* parent)
+    : QWidget(parent), Host_(std::move(host)), Bar_(bar), Doc_(std::make_unique<TTopoDocument>())
 {
     setObjectName(QStringLiteral("TopoSheet"));
-    CreateControls(toolButton);
-    SetTopoInterval(*Doc_, Doc_->TopoInterval, Units_());
+    CreateControls();
+    SetTopoInterval(*Doc_, Doc_->TopoInterval, Units());
     ShowOptions();
+    // The dialogs are the window's children, as the other pages' are.
+    KvxEditDlg_ = new TKvxEditDlg(Host_.DialogParent, Host_.Services, Host_.ShowHelp);
+    FilterDlg_ = new TFilterDlg(Host_.DialogParent, Host_.Services);
 }
 
 TTopoSheet::~TTopoSheet() = default;
 
-void TTopoSheet::CreateControls(const TToolButtonMaker& toolButton)
+void TTopoSheet::CreateControls()
 {
+    const TToolButtonMaker& toolButton = Host_.ToolButton;
     auto* tools = new QHBoxLayout;
     for (const char* name : {"ClipArrayBtn", "EditGridBtn", "ConvertBtn", "FilterBtn"})
         tools->addWidget(toolButton(this, name));
@@ -124,7 +130,7 @@ void TTopoSheet::CreateControls(const TToolButtonMaker& toolButton)
         OptionChanged();
     });
     connect(ContourSpinEdit_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-        Doc_->TopoInterval = value / Units_().UnitFactor();
+        Doc_->TopoInterval = value / Units().UnitFactor();
         OptionChanged();
     });
     connect(MarkPointChk_, &QCheckBox::toggled, this, [this](bool on) {
@@ -145,7 +151,7 @@ void TTopoSheet::ShowOptions()
     // The fields show the document; their change signals are not the user's.
     ShowingOptions_ = true;
     SpaceSpin_->setValue(Doc_->TopoSpacing);
-    ContourSpinEdit_->setValue(Doc_->TopoInterval * Units_().UnitFactor());
+    ContourSpinEdit_->setValue(Doc_->TopoInterval * Units().UnitFactor());
     MarkPointChk_->setChecked(Doc_->MarkPoints);
     ColorDepthChk_->setChecked(Doc_->ColorByElevation);
     AutoUpdateChk_->setChecked(Doc_->AutoUpdate);
@@ -155,13 +161,13 @@ void TTopoSheet::ShowOptions()
 void TTopoSheet::OptionChanged()
 {
     if (!ShowingOptions_ && Doc_->AutoUpdate)
-        RunCommand(Messages_, [this] { UpdateTopoView(); });
+        RunCommand(Host_.Services.Messages, [this] { UpdateTopoView(); });
 }
 
 void TTopoSheet::UnitsChanged()
 {
     const QSignalBlocker blocker(ContourSpinEdit_);
-    ContourSpinEdit_->setValue(SetTopoInterval(*Doc_, Doc_->TopoInterval, Units_()));
+    ContourSpinEdit_->setValue(SetTopoInterval(*Doc_, Doc_->TopoInterval, Units()));
 }
 
 QSize TTopoSheet::FitArea() const
@@ -184,15 +190,15 @@ bool TTopoSheet::LoadSelection(const TDEMArray& dem, const TRect& selection, con
         return false; // the grid must not change under a running drawing
     // The copy checks the selection before it touches the document, so an empty selection or
     // one beside the map leaves the page as it was.
-    const TLoadOutcome outcome = kv::LoadSelection(*Doc_, dem, selection, Units_());
+    const TLoadOutcome outcome = kv::LoadSelection(*Doc_, dem, selection, Units());
     if (outcome == loNothingSelected) {
-        Messages_.Information(QLatin1String(NoTerrainSelectedMessage));
+        Host_.Services.Messages.Information(QLatin1String(NoTerrainSelectedMessage));
         return false;
     }
     if (showPage)
         showPage();
     if (outcome == loClipped)
-        Messages_.Information(QLatin1String(SelectionClippedMessage));
+        Host_.Services.Messages.Information(QLatin1String(SelectionClippedMessage));
     const QSize area = FitArea();
     FitSpacing(*Doc_, area.width(), area.height());
     ShowOptions();
@@ -240,7 +246,7 @@ bool TTopoSheet::UpdateTopoView()
         TBitmap& picture = TopoImage_->Picture();
         picture.SetPixelFormat(pf32bit);
         finished = DrawTopo(
-            *Doc_, picture, &Bar_, Units_().UnitFactor(), [this] { return AbortRequested(); },
+            *Doc_, picture, &Bar_, Units().UnitFactor(), [this] { return AbortRequested(); },
             // Only the picture so far is shown here: the abort test after every row already runs
             // the queue with input held back, while a plain processing of events here would
             // deliver (and so lose) the very key press or click that should stop the drawing.
@@ -265,8 +271,8 @@ void TTopoSheet::CropToBox()
         return;
     TSelectionBox& box = TopoImage_->OverClipBox();
     const auto status = [this](const QString& text) {
-        if (Status_)
-            Status_(text);
+        if (Host_.ShowStatus)
+            Host_.ShowStatus(text);
     };
     if (const char* refusal = CropRefusal(*Doc_, box.Rect())) {
         status(QLatin1String(refusal));
@@ -285,7 +291,7 @@ void TTopoSheet::RefreshAfterEdit(bool updateInterval)
     if (Busy_)
         return;
     const QSize area = FitArea();
-    kv::RefreshAfterEdit(*Doc_, updateInterval, Units_(), area.width(), area.height());
+    kv::RefreshAfterEdit(*Doc_, updateInterval, Units(), area.width(), area.height());
     ShowOptions();
     UpdateTopoView();
 }
@@ -294,15 +300,37 @@ bool TTopoSheet::TopoTerrainLoaded()
 {
     if (kv::TopoTerrainLoaded(*Doc_))
         return true;
-    Messages_.Error(QLatin1String(NoTerrainLoadedMessage));
+    Host_.Services.Messages.Error(QLatin1String(NoTerrainLoadedMessage));
     return false;
+}
+
+void TTopoSheet::EditGrid()
+{
+    if (!KvxEditDlg_->ShowElevationEditor(*Doc_, Units()))
+        return;
+    TWaitCursor wait;
+    RefreshAfterEdit(KvxEditDlg_->UpdateContourIntervals());
+    Host_.ShowPage(mpTopo);
+}
+
+void TTopoSheet::FilterGrid()
+{
+    FilterDlg_->ShowFilter(*Doc_);
+}
+
+void TTopoSheet::ConvertGrid()
+{
+    if (!TopoTerrainLoaded())
+        return;
+    if (Convert_)
+        Convert_(*Doc_);
 }
 
 void TTopoSheet::ShowReadouts(int x, int y)
 {
     if (!Doc_->TopoLoaded)
         return;
-    const TTopoReadout readout = TopoReadouts(*Doc_, x, y, Units_());
+    const TTopoReadout readout = TopoReadouts(*Doc_, x, y, Units());
     PointDis_->setText(QString::fromStdString(readout.Point));
     LocationDis_->setText(QString::fromStdString(readout.Location));
     ElevDis_->setText(QString::fromStdString(readout.Elevation));

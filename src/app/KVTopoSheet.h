@@ -3,9 +3,10 @@
 // box, the viewing options, the readouts under the mouse and the crop. The drawing runs on the
 // user-interface thread; it processes pending events every few rows so the window stays alive,
 // and a key press, mouse button or timer tick waiting in the queue stops it after the current
-// row (the input stays queued and is delivered afterwards).
+// row (the input stays queued and is delivered afterwards). The page owns its two dialogs: the
+// elevation table (" Edit Grid") and the filter ("Filter").
 
-#include "app/KVServices.h"
+#include "app/KVMainPages.h"
 #include "mapview/Colorbar.h"
 #include "mapview/TopoGrid.h"
 #include "platform/Units.h"
@@ -22,23 +23,20 @@ class QFrame;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
-class QToolButton;
 
 namespace kv {
 
 class TDEMImageView;
+class TFilterDlg;
+class TKvxEditDlg;
 
 class TTopoSheet : public QWidget {
     Q_OBJECT
 
 public:
-    // Makes one of the window's tool buttons (bound to its command) on a parent.
-    using TToolButtonMaker = std::function<QToolButton*(QWidget* parent, const char* command)>;
-
-    // `bar` colours the contours (the map's colour bar, in working units); `units` gives the
-    // working units at each moment.
-    TTopoSheet(const TMessageSink& messages, const TColorBar& bar, std::function<TUnits()> units,
-               const TToolButtonMaker& toolButton, QWidget* parent = nullptr);
+    // `bar` colours the contours (the map's colour bar, in working units); the host's document
+    // gives the working units at each moment.
+    TTopoSheet(TPageHost host, const TColorBar& bar, QWidget* parent = nullptr);
     ~TTopoSheet() override;
 
     TTopoDocument& Document() { return *Doc_; }
@@ -57,8 +55,6 @@ public:
     // "CropTo Box": the grid cut to the cells under the selection box, then drawn. Without a
     // box (or with one that would leave no grid) nothing changes and the status line says why.
     void CropToBox();
-    // Where the page's short notices go (the window's status line).
-    void SetStatusLine(std::function<void(const QString&)> status) { Status_ = std::move(status); }
     // After the elevation table or the filter wrote the grid: the grid's range, optionally a new
     // interval, the whole grid selected, the spacing fitted, then drawn.
     void RefreshAfterEdit(bool updateInterval);
@@ -67,12 +63,23 @@ public:
     // The working units changed: the interval field shows the interval in the new units.
     void UnitsChanged();
 
+    // " Edit Grid": the grid in the elevation table; after OK the grid is drawn anew.
+    void EditGrid();
+    // "Filter": the filter dialog over the grid (it refuses an empty grid itself).
+    void FilterGrid();
+    // "Convert 3D": with a grid loaded, hands it to the conversion the window set (the 3D page's).
+    void ConvertGrid();
+    void SetConversion(std::function<void(const TTopoDocument& topo)> convert) { Convert_ = std::move(convert); }
+    TKvxEditDlg& KvxEditDlg() { return *KvxEditDlg_; }
+    TFilterDlg& FilterDlg() { return *FilterDlg_; }
+
     bool Busy() const { return Busy_; }
     // The rows of cells (and of point marks) the current or last drawing finished.
     int RowsDrawn() const { return RowsDrawn_.load(); }
 
 private:
-    void CreateControls(const TToolButtonMaker& toolButton);
+    void CreateControls();
+    TUnits Units() const { return Host_.Document->Units(); }
     void ShowOptions();
     void OptionChanged();
     void ShowReadouts(int x, int y);
@@ -80,10 +87,9 @@ private:
     bool AbortRequested();
     QSize FitArea() const;
 
-    TMessageSink Messages_;
+    TPageHost Host_;
     const TColorBar& Bar_;
-    std::function<TUnits()> Units_;
-    std::function<void(const QString&)> Status_;
+    std::function<void(const TTopoDocument& topo)> Convert_;
     std::unique_ptr<TTopoDocument> Doc_;
     bool Busy_ = false;
     bool ShowingOptions_ = false;
@@ -101,6 +107,8 @@ private:
     QLabel* ElevDis_ = nullptr;
     QLabel* LocationDis_ = nullptr;
     QLabel* SizeDis_ = nullptr;
+    TKvxEditDlg* KvxEditDlg_ = nullptr;
+    TFilterDlg* FilterDlg_ = nullptr;
 };
 
 } // namespace kv

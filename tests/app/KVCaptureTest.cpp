@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "app/KVHelp.h"
 #include "app/KVMain.h"
+#include "app/KVMainDialogs.h"
 #include "app/KVModelPage.h"
 #include "glview/GLViewer.h"
 #include "support/FFmpegPeer.h"
@@ -97,7 +98,7 @@ TEST_F(KVCaptureTest, OptionsDialogShowsTheMovieLengthAndRefusesARateBelowOne)
     };
     Command("CaptureOptions1")->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(Form_->HelpWindow().CurrentPage().toStdString(), "capture.html");
+    EXPECT_EQ(Form_->Dialogs().HelpWindow().CurrentPage().toStdString(), "capture.html");
 }
 
 TEST_F(KVCaptureTest, SpinningBallIsRecordedUntilTheButtonIsReleased)

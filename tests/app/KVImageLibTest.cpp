@@ -106,7 +106,8 @@ TEST_F(KVImageLibTest, TopoPictureOfferedByItsPageIsCopiedWhole)
     EXPECT_FALSE(Form_->ImageOutput().ChooseImageDlg().Available(itTopoMap));
     TBitmap topo(30, 20, pf24bit);
     topo.SetPixel(29, 19, 0x0000FF);
-    Form_->OfferTopoPicture([&] { return topo; });
+    Form_->ImageOutput().OfferPagePicture(
+        itTopoMap, [&] { Form_->ShowPage(mpTopo); }, [&] { return topo; });
     EXPECT_TRUE(Form_->ImageOutput().ChooseImageDlg().Available(itTopoMap));
     Choose(itTopoMap);
     ASSERT_TRUE(Form_->ImageOutput().CopyImage());
@@ -115,7 +116,7 @@ TEST_F(KVImageLibTest, TopoPictureOfferedByItsPageIsCopiedWhole)
     ASSERT_EQ(copied.Height(), 20);
     EXPECT_EQ(copied.GetPixel(29, 19), 0x0000FFu);
 
-    Form_->OfferTopoPicture({});
+    Form_->ImageOutput().OfferPagePicture(itTopoMap, [&] { Form_->ShowPage(mpTopo); }, {});
     EXPECT_FALSE(Form_->ImageOutput().ChooseImageDlg().Available(itTopoMap));
 }
 

@@ -9,6 +9,7 @@
 #include "app/KVEnvironDlg.h"
 #include "app/KVHelp.h"
 #include "app/KVMainCommands.h"
+#include "app/KVMainDialogs.h"
 #include "dem/DEMWriter.h"
 #include "platform/INIFile.h"
 #include "platform/KVError.h"
@@ -488,7 +489,7 @@ TEST_F(KVMainTest, MergeRefusesMissingInputs)
 TEST_F(KVMainTest, MergeAsksBeforeJoiningDistantFilesAndRunsTheGauge)
 {
     TForm1& form = Form();
-    TMergeDlg& merge = form.MergeDlg();
+    TMergeDlg& merge = form.Dialogs().MergeDlg();
     EXPECT_EQ(merge.Page(), mdSouthNorth) << "the dialog opens on the north-south page";
     auto* pan = merge.findChild<QDoubleSpinBox*>("WEPanSpin");
     EXPECT_EQ(std::tuple(pan->minimum(), pan->maximum(), pan->singleStep(), pan->decimals(), pan->value()),
@@ -516,19 +517,19 @@ TEST_F(KVMainTest, HelpOpensThePageOfEachContext)
 {
     TForm1& form = Form();
     Command("Contents1")->trigger();
-    EXPECT_TRUE(form.HelpWindow().isVisible());
-    EXPECT_EQ(form.HelpWindow().CurrentPage(), "index.html");
+    EXPECT_TRUE(form.Dialogs().HelpWindow().isVisible());
+    EXPECT_EQ(form.Dialogs().HelpWindow().CurrentPage(), "index.html");
 
-    form.EnvironDlg().findChild<QPushButton*>("HelpBtn")->click();
-    EXPECT_EQ(form.HelpWindow().CurrentPage(), "units.html");
-    form.MergeDlg().findChild<QPushButton*>("HelpBtn")->click();
-    EXPECT_EQ(form.HelpWindow().CurrentPage(), "merge.html");
+    form.Dialogs().EnvironDlg().findChild<QPushButton*>("HelpBtn")->click();
+    EXPECT_EQ(form.Dialogs().HelpWindow().CurrentPage(), "units.html");
+    form.Dialogs().MergeDlg().findChild<QPushButton*>("HelpBtn")->click();
+    EXPECT_EQ(form.Dialogs().HelpWindow().CurrentPage(), "merge.html");
     form.DEMPage().DemErrorDlg().findChild<QPushButton*>("HelpBtn")->click();
-    EXPECT_EQ(form.HelpWindow().CurrentPage(), "dem-info.html");
+    EXPECT_EQ(form.Dialogs().HelpWindow().CurrentPage(), "dem-info.html");
 
-    form.HelpWindow().findChild<QLineEdit*>("KeywordEdit")->setText("unit");
+    form.Dialogs().HelpWindow().findChild<QLineEdit*>("KeywordEdit")->setText("unit");
     Command("KeyWordSearch1")->trigger();
-    EXPECT_EQ(form.HelpWindow().findChild<QLineEdit*>("KeywordEdit")->text(), "") << "an empty keyword";
+    EXPECT_EQ(form.Dialogs().HelpWindow().findChild<QLineEdit*>("KeywordEdit")->text(), "") << "an empty keyword";
 }
 
 TEST(KVHelpTest, EveryKeywordContextAndLinkNamesAnExistingPage)
