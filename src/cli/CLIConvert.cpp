@@ -168,16 +168,24 @@ int RunConvert(const TArgs& args)
         CheckWritablePlace(*render);
     const TUnits units = WorkingUnits(request.UseFeet);
     TDEMArray dem;
-    LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
     TTerrainBuild build;
-    if (adaptive.Wanted()) {
-        const TCellBox whole{0, 0, dem.Cols(), dem.Rows()};
-        build = AdaptiveTerrainBuild(dem, cells ? ParseCellsOption(*cells, dem) : whole, adaptive, settings, print,
-                                     units, drape);
-    } else if (cells) {
-        build =
-            EvenTerrainBuild(TerrainInputFromCells(dem, ParseCellsOption(*cells, dem), units), settings, print, drape);
+    if (cells) {
+        // Only the box's cells are read, at full resolution.
+        const std::unique_ptr<TRasterSource> raster = OpenElevationRaster(split.Operands[0]);
+        const TCellBox box = ParseCellsOption(*cells, raster->Cols(), raster->Rows());
+        if (!adaptive.Wanted())
+            CheckEvenGridBox(box);
+        raster->Read(TRasterWindow{box, box.Width(), box.Height(), 1}, dem, TerminalProgress("reading"));
+        const TCellBox read{0, 0, dem.Cols(), dem.Rows()};
+        if (adaptive.Wanted())
+            build = AdaptiveTerrainBuild(dem, read, adaptive, settings, print, units, drape);
+        else
+            build = EvenTerrainBuild(TerrainInputFromCells(dem, read, units), settings, print, drape);
+    } else if (adaptive.Wanted()) {
+        LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
+        build = AdaptiveTerrainBuild(dem, {0, 0, dem.Cols(), dem.Rows()}, adaptive, settings, print, units, drape);
     } else {
+        LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
         build = EvenTerrainBuild(TerrainInputFromBox(dem, *box, units), settings, print, drape);
     }
     WriteTerrainOutputs(build, out, render, view.value_or(vdOblique));

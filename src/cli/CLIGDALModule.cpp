@@ -6,6 +6,6 @@
 
 extern "C" __attribute__((visibility("default"))) const void* KorvelaCLIGDALModule()
 {
-    static const kv::cli::TGDALModule module{&kv::LoadGDALFile, &kv::SaveGeoTIFFFile};
+    static const kv::cli::TGDALModule module{&kv::LoadGDALFile, &kv::OpenGDALRaster, &kv::SaveGeoTIFFFile};
     return &module;
 }

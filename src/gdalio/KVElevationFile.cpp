@@ -7,6 +7,7 @@
 #include "platform/TextCase.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace kv {
@@ -25,7 +26,11 @@ TElevationReader ChooseElevationReader(std::span<const char> head, const std::fi
     return HasUSGSRecordA(head, nullptr) ? erUSGS : erGDALOrUSGS;
 }
 
-void LoadElevationFile(const std::filesystem::path& fileName, TDEMArray& dem, const TProgressProc& progress)
+namespace {
+
+// Opens `fileName` with the chosen reader: the data layer's own readers load it into `dem`;
+// a GDAL file is handed to `viaGDAL` instead.
+void OpenThroughTheDoor(const std::filesystem::path& fileName, TDEMArray& dem, const std::function<void()>& viaGDAL)
 {
     // Said here for every reader, with the reason (a folder, a pipe): none of them is waited on.
     RefuseIrregularFile(fileName);
@@ -41,13 +46,13 @@ void LoadElevationFile(const std::filesystem::path& fileName, TDEMArray& dem, co
         LoadDEMStream(bytes, dem, shownName);
         return;
     case erGDAL:
-        LoadGDALFile(fileName, dem, progress);
+        viaGDAL();
         return;
     case erGDALOrUSGS:
         break;
     }
     try {
-        LoadGDALFile(fileName, dem, progress);
+        viaGDAL();
     } catch (const EForeignFileError&) {
         throw; // a VRT, an archive or a picture: saying so helps more than the USGS header's complaint
     } catch (const EGDALOpenError&) {
@@ -59,6 +64,21 @@ void LoadElevationFile(const std::filesystem::path& fileName, TDEMArray& dem, co
         }
         throw;
     }
+}
+
+} // namespace
+
+void LoadElevationFile(const std::filesystem::path& fileName, TDEMArray& dem, const TProgressProc& progress)
+{
+    OpenThroughTheDoor(fileName, dem, [&] { LoadGDALFile(fileName, dem, progress); });
+}
+
+std::unique_ptr<TRasterSource> OpenElevationRaster(const std::filesystem::path& fileName)
+{
+    std::unique_ptr<TRasterSource> raster;
+    TDEMArray dem;
+    OpenThroughTheDoor(fileName, dem, [&] { raster = OpenGDALRaster(fileName); });
+    return raster ? std::move(raster) : GridRasterSource(std::move(dem));
 }
 
 } // namespace kv

@@ -38,6 +38,11 @@ TElevationReader ChooseElevationReader(std::span<const char> head, const std::fi
 // The bytes ChooseElevationReader needs to see.
 inline constexpr size_t ElevationHeadBytes = 16384;
 
+// `fileName` opened with the reader chosen above, for reading a window at a time: a GDAL raster
+// has only its header read (OpenGDALRaster); the data layer's own readers' files, which are
+// small, are loaded whole (GridRasterSource). Throws as LoadElevationFile.
+std::unique_ptr<TRasterSource> OpenElevationRaster(const std::filesystem::path& fileName);
+
 // Refills `dem` from `fileName` with the reader chosen above. Throws EKorvelaError (or
 // std::bad_alloc) when the load fails; the grid then stays valid but may be partly refilled.
 void LoadElevationFile(const std::filesystem::path& fileName, TDEMArray& dem, const TProgressProc& progress = {});
