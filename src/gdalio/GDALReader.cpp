@@ -119,7 +119,9 @@ void CheckCellsAgainstBytes(int64_t cols, int64_t rows, uint64_t bytes, const st
         static_cast<long double>(CellsWithoutBytes) + static_cast<long double>(CellsPerFileByte) * bytes;
     if (cells > most)
         throw EKorvelaError(name + " declares " + std::to_string(cols) + " by " + std::to_string(rows) +
-                            " cells, more than its " + std::to_string(bytes) + " bytes can hold");
+                            " cells, more than its " + std::to_string(bytes) +
+                            " bytes can hold (compression packs at most " + std::to_string(CellsPerFileByte) +
+                            " cells into a byte), so its whole grid is not read");
 }
 
 // GDAL decodes a whole block (of every band, when the bands are interleaved by pixel) to read
