@@ -28,12 +28,14 @@ std::string Fixed3(double value)
 
 } // namespace
 
-TTerrainBuild AdaptiveTerrainBuild(const TDEMArray& dem, const TCellBox& box, const TAdaptiveRequest& request,
+TTerrainBuild AdaptiveTerrainBuild(TDEMArray&& dem, const TCellBox& box, const TAdaptiveRequest& request,
                                    const TTerrainSettings& settings, const TPrintOptions& print, const TUnits& units,
                                    const std::optional<std::string>& drape)
 {
     auto state = std::make_shared<TAdaptiveState>();
     state->Raster = ElevationRasterFromDEM(dem, box);
+    state->Spacing = CellBoxSpacing(dem, box);
+    dem = TDEMArray(); // its cells live on as the raster's heights: the grid's memory goes back before meshing
     TAdaptiveLimits limits;
     limits.MaxError = request.MaxError ? *request.MaxError / units.UnitFactor() : 0.0; // metres
     limits.MaxTriangles = request.Triangles.value_or(0);
@@ -42,7 +44,6 @@ TTerrainBuild AdaptiveTerrainBuild(const TDEMArray& dem, const TCellBox& box, co
     if (state->Mesh.TriangleCount() == 0)
         throw EKorvelaError(EmptyAdaptiveMeshMessage);
     const TMeshErrorReport error = MeasureMeshError(state->Raster.View(), state->Mesh.Vertices, state->Mesh.Triangles);
-    state->Spacing = CellBoxSpacing(dem, box);
 
     TTerrainBuild build;
     build.Cols = state->Raster.Width;

@@ -178,12 +178,13 @@ int RunConvert(const TArgs& args)
         raster->Read(TRasterWindow{box, box.Width(), box.Height(), 1}, dem, TerminalProgress("reading"));
         const TCellBox read{0, 0, dem.Cols(), dem.Rows()};
         if (adaptive.Wanted())
-            build = AdaptiveTerrainBuild(dem, read, adaptive, settings, print, units, drape);
+            build = AdaptiveTerrainBuild(std::move(dem), read, adaptive, settings, print, units, drape);
         else
             build = EvenTerrainBuild(TerrainInputFromCells(dem, read, units), settings, print, drape);
     } else if (adaptive.Wanted()) {
         LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
-        build = AdaptiveTerrainBuild(dem, {0, 0, dem.Cols(), dem.Rows()}, adaptive, settings, print, units, drape);
+        const TCellBox whole{0, 0, dem.Cols(), dem.Rows()};
+        build = AdaptiveTerrainBuild(std::move(dem), whole, adaptive, settings, print, units, drape);
     } else {
         LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
         build = EvenTerrainBuild(TerrainInputFromBox(dem, *box, units), settings, print, drape);

@@ -634,22 +634,38 @@ public:
     std::pair<int32_t, int32_t> Range(const TProgressProc& progress) override
     {
         if (!RangeKnown_) {
-            // Strips of whole rows at full resolution, each into a small grid of its own.
-            const int32_t stripRows =
-                static_cast<int32_t>(std::clamp<int64_t>(WindowStripCells * 8 / Opened_.Cols, 1, Opened_.Rows));
-            TRange range;
-            const TCellMap map(Opened_.Rule, GDALGetRasterDataType(GDALGetRasterBand(Opened_.Raster.Read(), 1)));
+            // Strips of whole rows at full resolution; whole-number bands that need no scale are
+            // scanned as 32-bit integers, which is what their cells are.
+            GDALRasterBandH band = GDALGetRasterBand(Opened_.Raster.Read(), 1);
+            const GDALDataType type = GDALGetRasterDataType(band);
+            const TCellRule& rule = Opened_.Rule;
+            const bool plain = rule.Scale == 1.0 && rule.Offset == 0.0 &&
+                               (type == GDT_Byte || type == GDT_Int16 || type == GDT_UInt16 || type == GDT_Int32);
             const TRasterWindow whole{Whole(), Opened_.Cols, Opened_.Rows, 1};
+            TRange range;
             int32_t low = range.Min;
             int32_t high = range.Max;
-            VisitWindow(whole, progress, [&](int32_t, const double* raw) {
-                for (int32_t k = 0; k < whole.Cols; ++k) {
-                    const int32_t cell = map(raw[k]);
-                    const bool valid = cell != VoidValue;
-                    low = std::min(low, valid ? cell : low);
-                    high = std::max(high, valid ? cell : high);
-                }
-            });
+            const auto take = [&](int32_t cell) {
+                const bool valid = cell != VoidValue;
+                low = std::min(low, valid ? cell : low);
+                high = std::max(high, valid ? cell : high);
+            };
+            if (plain) {
+                // A nodata value no whole number matches never matches.
+                const bool wholeNoData = rule.HasNoData && rule.NoData == std::trunc(rule.NoData) &&
+                                         rule.NoData >= -2147483648.0 && rule.NoData <= 2147483647.0;
+                const int32_t noData = wholeNoData ? static_cast<int32_t>(rule.NoData) : VoidValue;
+                VisitWindow<int32_t>(whole, progress, [&](int32_t, const int32_t* raw) {
+                    for (int32_t k = 0; k < whole.Cols; ++k)
+                        take(raw[k] == noData ? VoidValue : raw[k]);
+                });
+            } else {
+                const TCellMap map(rule, type);
+                VisitWindow<double>(whole, progress, [&](int32_t, const double* raw) {
+                    for (int32_t k = 0; k < whole.Cols; ++k)
+                        take(map(raw[k]));
+                });
+            }
             range.Min = low;
             range.Max = high;
             SetRange(Opened_.Info, range);
@@ -660,8 +676,8 @@ public:
 
 private:
     // Reads `window` a strip of lines at a time and hands each line to `visit` with its row
-    // from the north, the cells west to east as 64-bit floats.
-    template <typename TVisit>
+    // from the north, the cells west to east as TRaw (int32_t or double).
+    template <typename TRaw, typename TVisit>
     void VisitWindow(const TRasterWindow& window, const TProgressProc& progress, TVisit visit) const
     {
         TGDALErrorScope errors;
@@ -674,8 +690,8 @@ private:
         const double yRatio = window.CellsPerRow();
         const int32_t stripLines =
             static_cast<int32_t>(std::clamp<int64_t>(WindowStripCells / window.Cols, 1, window.Rows));
-        std::vector<double> buffer(static_cast<size_t>(window.Cols) * static_cast<size_t>(stripLines));
-        std::vector<double> line(orientation.Eastward ? 0 : static_cast<size_t>(window.Cols));
+        std::vector<TRaw> buffer(static_cast<size_t>(window.Cols) * static_cast<size_t>(stripLines));
+        std::vector<TRaw> line(orientation.Eastward ? 0 : static_cast<size_t>(window.Cols));
         for (int32_t first = 0; first < window.Rows; first += stripLines) {
             const int32_t lines = std::min(stripLines, window.Rows - first);
             // The strip's lines of the file, exactly (a decimated strip starts between cells).
@@ -690,11 +706,11 @@ private:
             const int yOff = static_cast<int>(std::floor(extra.dfYOff));
             const int yEnd = std::min(static_cast<int>(std::ceil(extra.dfYOff + extra.dfYSize)), fileY + box.Height());
             if (GDALRasterIOEx(band, GF_Read, fileX, yOff, box.Width(), std::max(yEnd - yOff, 1), buffer.data(),
-                               window.Cols, lines, GDT_Float64, 0, 0, &extra) != CE_None)
+                               window.Cols, lines, BufferTypeOf<TRaw>(), 0, 0, &extra) != CE_None)
                 throw EKorvelaError("Cannot read the cells of " + Opened_.Name + " from line " + std::to_string(yOff) +
                                     errors.Detail());
             for (int32_t i = 0; i < lines; ++i) {
-                const double* raw = buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(window.Cols);
+                const TRaw* raw = buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(window.Cols);
                 if (!orientation.Eastward) {
                     std::reverse_copy(raw, raw + window.Cols, line.begin());
                     raw = line.data();
@@ -711,7 +727,7 @@ private:
     {
         const TCellMap map(Opened_.Rule, GDALGetRasterDataType(GDALGetRasterBand(Opened_.Raster.Read(), 1)));
         TRange range;
-        VisitWindow(window, progress, [&](int32_t fromNorth, const double* raw) {
+        VisitWindow<double>(window, progress, [&](int32_t fromNorth, const double* raw) {
             const int32_t gridRow = window.Rows - 1 - fromNorth; // grids keep their rows from the south
             for (int32_t k = 0; k < window.Cols; ++k) {
                 const int32_t cell = map(raw[k]);

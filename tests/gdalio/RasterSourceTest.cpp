@@ -55,14 +55,21 @@ TEST(RasterSource, EveryWindowHoldsTheCellsOfTheWholeRead)
     scaled.Offset = 10.0;
     scaled.HasNoData = true;
     scaled.NoData = 1717.0; // column 17 of line 17
+    TRasterFixture withNoData = Numbered(48, 36);
+    withNoData.HasNoData = true;
+    withNoData.NoData = 0.0; // the north-west cell, the lowest
     TRasterFixture tiled = Numbered(48, 36);
     tiled.Options = {"TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16", "COMPRESS=DEFLATE"};
     const struct {
         const char* Name;
         TRasterFixture Raster;
     } cases[] = {
-        {"north up, eastward", Numbered(48, 36)}, {"south up", southUp},   {"westward", westward},
-        {"scaled, with nodata", scaled},          {"tiled blocks", tiled},
+        {"north up, eastward", Numbered(48, 36)},
+        {"south up", southUp},
+        {"westward", westward},
+        {"scaled, with nodata", scaled},
+        {"whole numbers with nodata", withNoData},
+        {"tiled blocks", tiled},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
