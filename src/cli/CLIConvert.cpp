@@ -175,7 +175,7 @@ int RunConvert(const TArgs& args)
         const TCellBox box = ParseCellsOption(*cells, raster->Cols(), raster->Rows());
         if (!adaptive.Wanted())
             CheckEvenGridBox(box);
-        raster->Read(TRasterWindow{box, box.Width(), box.Height(), 1}, dem, TerminalProgress("reading"));
+        raster->ReadBox(box, dem, TerminalProgress("reading"));
         const TCellBox read{0, 0, dem.Cols(), dem.Rows()};
         if (adaptive.Wanted())
             build = AdaptiveTerrainBuild(std::move(dem), read, adaptive, settings, print, units, drape);

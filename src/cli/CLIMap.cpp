@@ -86,9 +86,8 @@ int RunMap(const TArgs& args)
     CheckWritablePlace(files[1]);
     // Only as many cells as the picture shows one pixel each are read.
     const std::unique_ptr<TRasterSource> raster = OpenElevationRaster(files[0]);
-    const TRasterWindow window = FitWindow(raster->Whole(), MapPixelBudget);
     TDEMArray dem;
-    raster->Read(window, dem, TerminalProgress("reading"));
+    const TRasterWindow window = raster->ReadFitted(raster->Whole(), MapPixelBudget, dem, TerminalProgress("reading"));
     if (window.Decimated())
         std::fprintf(stderr, "korvela3d-cli: one pixel of the map shows %d x %d cells of the %d x %d raster\n",
                      window.Step, window.Step, raster->Cols(), raster->Rows());

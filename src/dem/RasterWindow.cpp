@@ -106,6 +106,19 @@ TDEMInfo WindowInfo(const TDEMInfo& whole, int32_t wholeCols, int32_t wholeRows,
     return info;
 }
 
+void TRasterSource::ReadBox(const TCellBox& box, TDEMArray& dem, const TProgressProc& progress)
+{
+    Read({box, box.Width(), box.Height(), 1}, dem, progress);
+}
+
+TRasterWindow TRasterSource::ReadFitted(const TCellBox& box, const TPixelBudget& budget, TDEMArray& dem,
+                                        const TProgressProc& progress)
+{
+    const TRasterWindow window = FitWindow(box, budget);
+    Read(window, dem, progress);
+    return window;
+}
+
 namespace {
 
 class TGridRasterSource final : public TRasterSource {

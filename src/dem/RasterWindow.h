@@ -86,6 +86,14 @@ public:
     // file when the cells cannot be read or the grid cannot be held.
     virtual void Read(const TRasterWindow& window, TDEMArray& dem, const TProgressProc& progress = {}) = 0;
 
+    // Reads `box` at full resolution.
+    void ReadBox(const TCellBox& box, TDEMArray& dem, const TProgressProc& progress = {});
+    // Reads `box` at the finest resolution that fits `budget` (MapPixelBudget for the map of the
+    // whole raster, TopoPixelBudget for "Edit"); the window returned says whether it decimated,
+    // by how much, and which raster cells a cell of `dem` (or a pixel of its picture) covers.
+    TRasterWindow ReadFitted(const TCellBox& box, const TPixelBudget& budget, TDEMArray& dem,
+                             const TProgressProc& progress = {});
+
     // The lowest and highest valid cell of the whole raster ({0, 0} when all are void), read
     // through a strip at a time when not known yet.
     virtual std::pair<int32_t, int32_t> Range(const TProgressProc& progress = {}) = 0;

@@ -124,6 +124,30 @@ void CheckCellsAgainstBytes(int64_t cols, int64_t rows, uint64_t bytes, const st
                             " cells into a byte), so its whole grid is not read");
 }
 
+// Refuses, for reading windows, a raster whose blocks holding data (GDAL's data coverage: a
+// sparse GeoTIFF's unwritten blocks hold none and cost nothing to read) declare more cells than
+// the file's bytes can hold: many blocks sharing the same few compressed bytes would make a read
+// of a small file decode without end.
+void CheckCoveredCellsAgainstBytes(GDALDatasetH dataset, int64_t cols, int64_t rows, uint64_t bytes,
+                                   const std::string& name)
+{
+    double percent = 100.0;
+    TGDALErrorScope errors; // a driver without coverage answers "all data", which is the safe side
+    const int status = GDALGetDataCoverageStatus(GDALGetRasterBand(dataset, 1), 0, 0, static_cast<int>(cols),
+                                                 static_cast<int>(rows), 0, &percent);
+    if (status & GDAL_DATA_COVERAGE_STATUS_UNIMPLEMENTED)
+        percent = 100.0;
+    const long double cells =
+        static_cast<long double>(cols) * static_cast<long double>(rows) * std::clamp(percent, 0.0, 100.0) / 100.0L;
+    const long double most =
+        static_cast<long double>(CellsWithoutBytes) + static_cast<long double>(CellsPerFileByte) * bytes;
+    if (cells > most)
+        throw EKorvelaError(name + " declares " + std::to_string(static_cast<uint64_t>(cells)) +
+                            " cells in blocks that hold data, more than its " + std::to_string(bytes) +
+                            " bytes can hold (compression packs at most " + std::to_string(CellsPerFileByte) +
+                            " cells into a byte)");
+}
+
 // GDAL decodes a whole block (of every band, when the bands are interleaved by pixel) to read
 // any cell of it: blocks larger than the file's bytes can justify are refused.
 void CheckBlocksAgainstBytes(GDALDatasetH dataset, uint64_t bytes, const std::string& name)
@@ -749,7 +773,11 @@ private:
 
 std::unique_ptr<TRasterSource> OpenGDALRaster(const std::filesystem::path& fileName)
 {
-    return std::make_unique<TGDALRasterSource>(OpenHeader(fileName));
+    TOpenedRaster opened = OpenHeader(fileName);
+    GDALDatasetH source = opened.Raster.Source.get();
+    CheckCoveredCellsAgainstBytes(source, GDALGetRasterXSize(source), GDALGetRasterYSize(source), opened.Bytes,
+                                  opened.Name);
+    return std::make_unique<TGDALRasterSource>(std::move(opened));
 }
 
 void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const TProgressProc& progress)

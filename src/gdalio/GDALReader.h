@@ -48,8 +48,10 @@ public:
 void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const TProgressProc& progress = {});
 
 // Band 1 of the raster `fileName` opened for reading a window at a time (TRasterSource): its
-// header read under the rules above and checked as LoadGDALFile checks it, no cell yet. A window
-// is limited by the memory its grid needs, not by the file's bytes. Throws as LoadGDALFile.
+// header read under the rules above and checked as LoadGDALFile checks it, no cell yet. Only the
+// cells of blocks that hold data (a sparse GeoTIFF's unwritten blocks hold none) must be within
+// what the file's bytes can hold; a window is limited by the memory its own grid needs. Throws
+// as LoadGDALFile.
 std::unique_ptr<TRasterSource> OpenGDALRaster(const std::filesystem::path& fileName);
 
 // The unit of a band's elevations: feet for "ft", "foot", "feet" and "US survey foot" (any

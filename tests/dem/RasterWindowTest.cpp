@@ -164,5 +164,31 @@ TEST(RasterWindow, AGridInMemoryReadsAnyWindow)
     EXPECT_THROW(source->Read({{80, 0, 91, 10}, 11, 10, 1}, read), EKorvelaError);
 }
 
+// "Edit" of a selection: the finest resolution that fits the topo grid, saying when it decimates.
+TEST(RasterWindow, ASelectionIsReadAtTheFinestResolutionThatFits)
+{
+    TDEMArray dem;
+    dem.SetSize(2000, 10);
+    for (int32_t c = 0; c < 2000; ++c)
+        for (int32_t r = 0; r < 10; ++r)
+            dem.SetValue(c, r, c);
+    dem.Info = EdgeHeader(dfGDAL);
+    const std::unique_ptr<TRasterSource> source = GridRasterSource(dem);
+    TDEMArray read;
+    const TRasterWindow fits = source->ReadFitted({200, 2, 1700, 8}, TopoBudget, read);
+    EXPECT_FALSE(fits.Decimated());
+    EXPECT_EQ(read.Cols(), 1500);
+    EXPECT_EQ(read.GetValue(0, 0), 200);
+    const TRasterWindow wide = source->ReadFitted({0, 0, 2000, 10}, TopoBudget, read);
+    EXPECT_TRUE(wide.Decimated());
+    EXPECT_EQ(wide.Step, 2);
+    EXPECT_EQ(read.Cols(), 1000);
+    EXPECT_EQ(read.Rows(), 5);
+    EXPECT_EQ(read.GetValue(999, 0), 1999);
+    source->ReadBox({1990, 0, 2000, 10}, read);
+    EXPECT_EQ(read.Cols(), 10);
+    EXPECT_EQ(read.GetValue(0, 0), 1990);
+}
+
 } // namespace
 } // namespace kv

@@ -181,6 +181,17 @@ TEST(RasterSource, TheHeaderAloneOpensWhatAWholeReadRefuses)
     raster->Read(fitted, dem);
     EXPECT_EQ(dem.Cols(), 300);
     EXPECT_DOUBLE_EQ(dem.Info.Resolution[0], 100.0);
+    // Blocks that all hold data are held to the file's bytes for windows too: the ASCII grid's
+    // lines would all be parsed to read it through.
+    test::WriteFileText(folder / "huge.asc", "ncols 200000\nnrows 200000\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n");
+    try {
+        OpenElevationRaster(folder / "huge.asc");
+        ADD_FAILURE() << "opened";
+    } catch (const EKorvelaError& error) {
+        EXPECT_NE(std::string(error.what()).find("huge.asc declares 40000000000 cells in blocks that hold data"),
+                  std::string::npos)
+            << error.what();
+    }
 }
 
 // A raster whose bytes could justify its grid but whose grid is more than twice the available
