@@ -1,6 +1,8 @@
-// The print solid of a 1500 x 1500 grid at the 1000 K budget: building its triangles, and laying
-// them out as binary STL bytes (MB/s of file written).
+// The print solid of a 1500 x 1500 grid at the 1000 K budget: building its triangles, laying them
+// out as binary STL bytes (MB/s of file written), as a coloured 3MF package, and cut into tiles.
 #include "terrain/STLWriter.h"
+#include "terrain/SurfaceTiles.h"
+#include "terrain/ThreeMFWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,5 +53,36 @@ void BM_STLBytes(benchmark::State& state)
     state.SetBytesProcessed(int64_t(bytes) * state.iterations());
 }
 BENCHMARK(BM_STLBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Welding, XML text and deflate of the whole solid, every triangle coloured.
+void BM_ThreeMFBytes(benchmark::State& state)
+{
+    const kv::TPrintSolid solid = kv::BuildPrintSolid(BenchSamples(), {});
+    std::vector<kv::TColorTriple> colors(size_t(solid.TriangleCount()));
+    for (size_t t = 0; t < colors.size(); ++t)
+        colors[t] = kv::TColorTriple{{uint32_t(t % 4096), uint32_t(t % 4096), uint32_t(t % 4096)}};
+    const kv::T3MFPart parts[] = {{"Terrain", &solid, colors}};
+    for (auto _ : state) {
+        const std::string file = kv::ThreeMFBytes(parts, "meter");
+        benchmark::DoNotOptimize(file.data());
+        state.counters["MB"] = double(file.size()) / 1e6;
+    }
+    state.counters["triangles/s"] =
+        benchmark::Counter(double(solid.TriangleCount()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ThreeMFBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The surface cut into 3 x 3 tiles and each closed.
+void BM_TiledSolids(benchmark::State& state)
+{
+    const kv::TPrintSurface surface = kv::EvenPrintSurface(BenchSamples(), {});
+    for (auto _ : state) {
+        int64_t triangles = 0;
+        for (const kv::TPrintSurface& tile : kv::CutIntoTiles(surface, {3, 3}))
+            triangles += kv::CloseSurface(tile).TriangleCount();
+        benchmark::DoNotOptimize(triangles);
+    }
+}
+BENCHMARK(BM_TiledSolids)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

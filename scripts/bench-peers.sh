@@ -87,7 +87,7 @@ viewer=""
 if [ -x "$root/build/release/bench/GLViewerBench" ]; then
   viewer="$scratch/viewer.json"
   "$root/tests/run-with-display.sh" "$root/build/release/bench/GLViewerBench" \
-    --benchmark_filter='BM_Grid(Wire|Flat|Smooth)$|BM_Minimal/ViewerLight(Wire|Faceted|Smooth)$' \
+    --benchmark_filter='BM_Grid(Wire|Flat|Smooth)/|BM_Minimal/ViewerLight(Wire|Faceted|Smooth)/' \
     --benchmark_out="$viewer" --benchmark_out_format=json >/dev/null 2>&1 || viewer=""
 fi
 

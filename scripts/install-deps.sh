@@ -24,6 +24,9 @@ packages=(
   # convert benchmark writes the same triangles with numpy for comparison.
   admesh python3-numpy
   assimp-utils               # `assimp info` reads the .x, .obj, .ply and .glb files we write
+  # lib3mf (linked by the tests only) reads back the 3MF packages we write; PrusaSlicer, run
+  # headless (`prusa-slicer --info`), says whether a slicer takes our STL and 3MF solids as manifold.
+  lib3mf-dev prusa-slicer
   proj-bin                   # geod measures on the ellipsoid the sizes geographic grids must convert to
   pngcheck python3-pil       # check the PNG files we write and read them back (Pillow)
   # Node runs delatin (from npm, installed by scripts/bench-adaptive.sh into the build folder),

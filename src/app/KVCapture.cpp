@@ -1,9 +1,9 @@
-// The window's side of a capture: arming a file, the capture button, and a frame after each
+// The 3D page's side of a capture: arming a file, the capture button, and a frame after each
 // render of the viewer, read back from OpenGL.
 
 #include "app/KVCapture.h"
 
-#include "app/KVMain.h"
+#include "app/KVModelPage.h"
 #include "glview/GLViewer.h"
 #include "platform/KVError.h"
 
@@ -22,37 +22,37 @@ const char* const FileAccessMessage = "File Access Error";
 
 } // namespace
 
-void TForm1::ArmAVICapture()
+void TModelPage::ArmAVICapture()
 {
     TFileRequest request;
     request.Title = QStringLiteral("Save AVI File");
     request.Filter = QStringLiteral("AVI Files (*.AVI *.avi);;MP4 Files (*.mp4 *.MP4);;All Files (*)");
     request.FileName = QStringLiteral("*.avi");
     request.DefaultExtension = QStringLiteral("avi");
-    const QString fileName = Services_.Files.SaveFile ? Services_.Files.SaveFile(request) : QString();
+    const QString fileName = Host_.Services.Files.SaveFile ? Host_.Services.Files.SaveFile(request) : QString();
     if (fileName.isEmpty())
         return;
     ArmedCaptureFile_ = fileName.toStdString();
-    UpdateCommands();
+    Host_.CommandsChanged();
 }
 
-void TForm1::ShowCaptureOptions()
+void TModelPage::ShowCaptureOptions()
 {
     CaptureDlg_->MaxFramesSpinChange();
-    Services_.RunDialog(*CaptureDlg_);
+    Host_.Services.RunDialog(*CaptureDlg_);
 }
 
-uint32_t TForm1::CaptureNow() const
+uint32_t TModelPage::CaptureNow() const
 {
     return static_cast<uint32_t>(CaptureClock_.nsecsElapsed() / 1000);
 }
 
-void TForm1::CaptureBtnClick(bool down)
+void TModelPage::CaptureBtnClick(bool down)
 {
     if (!down) {
         // Released: the movie is finished and a new file must be armed for the next one.
         ArmedCaptureFile_.clear();
-        UpdateCommands();
+        Host_.CommandsChanged();
         if (Capture_.Active())
             Capture_.Stop(); // throws when the movie cannot be finished; RunCommand shows it
         return;
@@ -76,7 +76,7 @@ void TForm1::CaptureBtnClick(bool down)
     CaptureThrottle_.Start(options, CaptureNow());
 }
 
-void TForm1::OfferCaptureFrame()
+void TModelPage::OfferCaptureFrame()
 {
     if (!Capture_.Active())
         return;
@@ -114,13 +114,13 @@ void TForm1::OfferCaptureFrame()
         this, [this, message] { EndCapture(message); }, Qt::QueuedConnection);
 }
 
-void TForm1::EndCapture(const QString& message)
+void TModelPage::EndCapture(const QString& message)
 {
     ArmedCaptureFile_.clear();
-    Command("CaptureBtn")->setChecked(false);
-    UpdateCommands();
-    if (!message.isEmpty() && Services_.Messages.Information)
-        Services_.Messages.Information(message);
+    Host_.Command("CaptureBtn")->setChecked(false);
+    Host_.CommandsChanged();
+    if (!message.isEmpty() && Host_.Services.Messages.Information)
+        Host_.Services.Messages.Information(message);
 }
 
 } // namespace kv

@@ -1,7 +1,7 @@
 #pragma once
 // "AVI Capture Options": the frame rate, compression and frame limit of the next capture. The
-// window's capture commands (arm, the capture button, a frame after each redraw) are TForm1's,
-// in KVCapture.cpp.
+// 3D page's capture commands (arm, the capture button, a frame after each redraw) are
+// TModelPage's, in KVCapture.cpp.
 
 #include "capture/CaptureThrottle.h"
 

@@ -1,11 +1,9 @@
 #pragma once
-// The commands of the main window and the one rule that decides which of them are enabled.
-// Plain data and a plain function: the window applies the result to its actions, tests check
-// the rule without a display.
+// The one rule that decides which of the main window's commands are enabled. Plain data and a
+// plain function: the window applies the result to its actions (the commands themselves are in
+// KVMainCommands), tests check the rule without a display.
 
 #include <cstdint>
-#include <span>
-#include <string_view>
 
 namespace kv {
 
@@ -24,19 +22,7 @@ enum TCommandNeed : uint8_t {
     ndArmed,   // an armed capture (the capture button)
 };
 
-struct TCommandInfo {
-    std::string_view Name; // objectName of the command's QAction
-    TCommandNeed Need = ndNothing;
-    bool Built = false;
-};
-
-// Every command of the main window: menu items, submenus and tool buttons, by objectName.
-std::span<const TCommandInfo> MainCommands();
-
-// The command of that name, or nullptr.
-const TCommandInfo* FindCommand(std::string_view name);
-
-// A command is enabled when it is built and what it needs is there.
-bool CommandEnabled(const TCommandInfo& command, const TDocumentState& state);
+// A command is enabled when what it needs is there.
+bool CommandEnabled(TCommandNeed need, const TDocumentState& state);
 
 } // namespace kv

@@ -1,7 +1,7 @@
-// The scene-file commands of the main window: loading and saving the whole scene (*.txml),
+// The scene-file commands of the 3D page: loading and saving the whole scene (*.txml),
 // DirectX files, and the model exports for other 3D tools.
 
-#include "app/KVMain.h"
+#include "app/KVModelPage.h"
 
 #include "glview/GLViewer.h"
 #include "platform/ScopeExit.h"
@@ -10,12 +10,12 @@
 #include "scenefiles/GLXMLReader.h"
 #include "scenefiles/GLXMLWriter.h"
 #include "scenefiles/ModelExport.h"
+#include "terrain/SceneSolid.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QStringList>
-#include <QTabWidget>
 
 namespace kv {
 
@@ -26,15 +26,15 @@ const QString XFilter = QStringLiteral("X Files (*.X *.x);;All Files (*)");
 
 } // namespace
 
-TProgressCallback TForm1::ProgressToBar()
+TProgressCallback TModelPage::ProgressToBar()
 {
     return [this](int32_t percent) {
-        ProgressBar1_->setValue(percent);
-        ProgressBar1_->repaint();
+        Host_.ProgressBar->setValue(percent);
+        Host_.ProgressBar->repaint();
     };
 }
 
-void TForm1::ReadIntoScene(const std::function<void(TGLBaseFrame&)>& read, bool prepare, bool resetAfterRead)
+void TModelPage::ReadIntoScene(const std::function<void(TGLBaseFrame&)>& read, bool prepare, bool resetAfterRead)
 {
     TGLViewer& viewer = *GLViewer_;
     TGLBaseFrame& base = viewer.BaseFrame();
@@ -58,14 +58,14 @@ void TForm1::ReadIntoScene(const std::function<void(TGLBaseFrame&)>& read, bool 
         const TScopeExit afterRead([&] {
             if (resetAfterRead)
                 base.Reset();
-            ProgressBar1_->setValue(0);
+            Host_.ProgressBar->setValue(0);
         });
         read(base);
     }
     if (prepare) {
         if (TerrainMesh_)
             TerrainMesh_->CalcNormals(true, 50.0);
-        MainPageControl_->setCurrentIndex(2);
+        Host_.ShowPage(mpModel);
         // Fitting needs the view's size, which the viewer learns with its context: a scene loaded
         // before the 3D page was ever shown is fitted when the context is made.
         if (viewer.ContextCreated())
@@ -77,13 +77,13 @@ void TForm1::ReadIntoScene(const std::function<void(TGLBaseFrame&)>& read, bool 
     }
 }
 
-void TForm1::LoadTerrainFile(const QString& fileName)
+void TModelPage::LoadTerrainFile(const QString& fileName)
 {
     const std::filesystem::path path = fileName.toStdString();
     ReadIntoScene([&](TGLBaseFrame& base) { LoadXMLScene(base, path, ProgressToBar()); }, true, true);
 }
 
-void TForm1::LoadXFile(const QString& fileName, bool prepare)
+void TModelPage::LoadXFile(const QString& fileName, bool prepare)
 {
     const std::filesystem::path path = fileName.toStdString();
     // A texture the file names but the program may not or cannot read leaves its mesh untextured;
@@ -96,52 +96,55 @@ void TForm1::LoadXFile(const QString& fileName, bool prepare)
         },
         prepare, false);
     if (!warnings.isEmpty())
-        Services_.Messages.Information(warnings.join(QLatin1Char('\n')));
+        Host_.Services.Messages.Information(warnings.join(QLatin1Char('\n')));
 }
 
-void TForm1::ChooseTerrainFileToLoad()
+void TModelPage::ChooseTerrainFileToLoad()
 {
     const QString path =
-        Services_.Files.OpenFile({QStringLiteral("Load Terrain File"), TerrainFilter, QDir::currentPath(),
-                                  QStringLiteral("*.txml"), QStringLiteral("txml")});
+        Host_.Services.Files.OpenFile({QStringLiteral("Load Terrain File"), TerrainFilter, QDir::currentPath(),
+                                       QStringLiteral("*.txml"), QStringLiteral("txml")});
     if (!path.isEmpty())
         LoadTerrainFile(path);
 }
 
-void TForm1::SaveTerrainFile()
+void TModelPage::SaveTerrainFile()
 {
     const QString path =
-        Services_.Files.SaveFile({QStringLiteral("Save Terrain File"), TerrainFilter, QDir::currentPath(),
-                                  QStringLiteral("*.txml"), QStringLiteral("txml")});
+        Host_.Services.Files.SaveFile({QStringLiteral("Save Terrain File"), TerrainFilter, QDir::currentPath(),
+                                       QStringLiteral("*.txml"), QStringLiteral("txml")});
     if (path.isEmpty())
         return;
     SaveXMLScene(GLViewer_->BaseFrame(), path.toStdString(), ProgressToBar());
-    ProgressBar1_->setValue(0);
+    Host_.ProgressBar->setValue(0);
 }
 
-void TForm1::ChooseXFileToLoad()
+void TModelPage::ChooseXFileToLoad()
 {
-    const QString path = Services_.Files.OpenFile(
+    const QString path = Host_.Services.Files.OpenFile(
         {QStringLiteral("Load X File"), XFilter, QDir::currentPath(), QStringLiteral("*.x"), QStringLiteral("x")});
     if (!path.isEmpty())
         LoadXFile(path, true);
 }
 
-void TForm1::SaveXFile()
+void TModelPage::SaveXFile()
 {
-    const QString path = Services_.Files.SaveFile(
+    const QString path = Host_.Services.Files.SaveFile(
         {QStringLiteral("Save X File"), XFilter, QDir::currentPath(), QStringLiteral("*.x"), QStringLiteral("x")});
     if (!path.isEmpty())
         kv::SaveXFile(GLViewer_->BaseFrame(), path.toStdString());
 }
 
-void TForm1::ExportModelFile()
+void TModelPage::ExportModelFile()
 {
-    const QString path = Services_.Files.SaveFile(
+    const QString path = Host_.Services.Files.SaveFile(
         {QStringLiteral("Export Model"),
-         QStringLiteral("glTF Binary (*.glb);;Wavefront OBJ (*.obj);;Stanford PLY (*.ply);;DirectX X File (*.x)"),
+         QStringLiteral("glTF Binary (*.glb);;Wavefront OBJ (*.obj);;Stanford PLY (*.ply);;DirectX X File "
+                        "(*.x);;3MF Print Solid (*.3mf)"),
          QDir::currentPath(), QStringLiteral("model.glb"), QStringLiteral("glb")});
-    if (!path.isEmpty())
+    if (path.endsWith(QStringLiteral(".3mf"), Qt::CaseInsensitive))
+        WriteScene3MF(*TerrainMesh(), *BaseMesh(), path.toStdString(), Document_.Units().UseFeet ? "foot" : "meter");
+    else if (!path.isEmpty())
         ExportModel(GLViewer_->BaseFrame(), path.toStdString());
 }
 

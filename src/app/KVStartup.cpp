@@ -1,7 +1,9 @@
 #include "app/KVStartup.h"
 
+#include "app/KVDEMPage.h"
 #include "app/KVMain.h"
 #include "app/KVMapView.h"
+#include "app/KVModelPage.h"
 #include "app/KVOverlayPage.h"
 #include "app/KVServices.h"
 #include "glview/GLOffscreen.h"
@@ -51,13 +53,13 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         } else if (argument == QLatin1String("--page")) {
             const QString page = i + 1 < arguments.size() ? arguments[++i].toLower() : QString();
             if (page == QLatin1String("dem"))
-                commandLine.Page = 0;
+                commandLine.Page = mpDEM;
             else if (page == QLatin1String("topo"))
-                commandLine.Page = 1;
+                commandLine.Page = mpTopo;
             else if (page == QLatin1String("3d"))
-                commandLine.Page = 2;
+                commandLine.Page = mpModel;
             else if (page == QLatin1String("overlay"))
-                commandLine.Page = 3;
+                commandLine.Page = mpOverlay;
             else
                 throw EKorvelaError("--page takes \"dem\", \"topo\", \"3d\" or \"overlay\", found \"" +
                                     page.toStdString() + "\".");
@@ -130,28 +132,29 @@ TAppServices UnattendedServices(const std::shared_ptr<int>& errors)
 // when a step fails.
 bool PrepareScreenshotPage(TForm1& form, const TCommandLine& commandLine)
 {
-    const int page = commandLine.Page;
+    const TMainPage page = commandLine.Page;
     const std::optional<TRect>& box = commandLine.Box;
-    if (page == 1 || (page == 3 && !box)) {
+    if (page == mpTopo || (page == mpOverlay && !box)) {
         if (box) {
             form.Document().DemSelection = *box;
-            form.DEMImage().OverClipBox().SetRect(*box);
+            form.DEMPage().DEMImage().OverClipBox().SetRect(*box);
         }
         form.TopoEdit();
-        if (page == 3 && !form.TopoDocument().Grid.Empty() && !form.RunConversion(form.TopoDocument())) {
+        if (page == mpOverlay && !form.TopoDocument().Grid.Empty() &&
+            !form.ModelPage().RunConversion(form.TopoDocument())) {
             std::fprintf(stderr, "The map could not be converted.\n");
             return false;
         }
-    } else if ((page == 2 || page == 3) && box) {
+    } else if ((page == mpModel || page == mpOverlay) && box) {
         if (!form.ConvertSelection(*box)) {
             std::fprintf(stderr, "The box could not be converted.\n");
             return false;
         }
     }
-    if ((page == 2 || page == 3) && !commandLine.Overlay.isEmpty()) {
+    if ((page == mpModel || page == mpOverlay) && !commandLine.Overlay.isEmpty()) {
         try {
             form.OverlayPage().LoadOverlayFile(commandLine.Overlay, true);
-            if (page == 2)
+            if (page == mpModel)
                 form.OverlayPage().ApplyOverlayToTerrain();
         } catch (const std::exception& error) {
             PrintUnattended(QString::fromStdString(error.what()));

@@ -2,6 +2,7 @@
 // The program's start: its command line, the application object that keeps errors out of
 // Qt's event loop, and the run itself (also the --screenshot run).
 
+#include "app/KVMainPages.h"
 #include "platform/Rect.h"
 
 #include <QApplication>
@@ -17,9 +18,8 @@ namespace kv {
 struct TCommandLine {
     QString File;       // opened at the first activation
     QString Screenshot; // when set: open FILE, save a picture of the window there, exit
-    // The page the picture shows: 0 "DEM Reader", 1 "Topo Editor", 2 "3D Model Editor",
-    // 3 "Overlay Editor".
-    int Page = 0;
+    // The page the picture shows.
+    TMainPage Page = mpDEM;
     // The map selection (map pixels) that "Edit" copies into the topo editor for --page topo
     // and overlay (the whole map when not given); for --page 3d and overlay "Convert 3D" then
     // converts it with the conversion dialog's values.

@@ -2,9 +2,9 @@
 
 #include "cli/CLITerrainInput.h"
 #include "terrain/AdaptiveMesh.h"
-#include "terrain/AdaptiveSolid.h"
 #include "terrain/AdaptiveTerrain.h"
 #include "terrain/MeshError.h"
+#include "terrain/PrintSurface.h"
 
 #include <cstdio>
 
@@ -50,12 +50,16 @@ TTerrainBuild AdaptiveTerrainBuild(TDEMArray&& dem, const TCellBox& box, const T
     build.Rows = state->Raster.Height;
     build.Fidelity = ", max error " + Fixed3(error.MaxError * units.UnitFactor()) + " " + units.UnitSuffix() +
                      ", RMS " + Fixed3(error.RMSError * units.UnitFactor()) + " " + units.UnitSuffix();
-    build.Solid = [state, settings, print] {
+    build.Surface = [state, settings, print] {
         TPrintOptions options = print;
         options.Exaggeration = settings.Exaggeration;
         options.BaseHeightPercent = settings.BaseHeightPercent;
-        TPrintSolid solid = BuildAdaptivePrintSolid(state->Mesh, state->Raster.Height, state->Spacing.East,
-                                                    state->Spacing.North, options);
+        return std::pair(
+            AdaptivePrintSurface(state->Mesh, state->Raster.Height, state->Spacing.East, state->Spacing.North, options),
+            std::to_string(state->Mesh.TriangleCount()) + " adaptive surface triangles");
+    };
+    build.Solid = [state, surface = build.Surface] {
+        TPrintSolid solid = CloseSurface(surface().first);
         const std::string text = std::to_string(solid.TriangleCount()) + " triangles (" +
                                  std::to_string(state->Mesh.TriangleCount()) + " adaptive surface triangles)";
         return std::pair(std::move(solid), text);

@@ -26,6 +26,7 @@ const char* const ConvertHelp =
     "       korvela3d-cli convert FILE OUT [--cells C0,R0,C1,R1] (--max-error M | --triangles N)\n"
     "       and for both: [--exaggeration E] [--base PERCENT|--no-base] [--print-size MM]\n"
     "       [--base-mm T] [--feet|--meters] [--render PNG [--view front|oblique|top]] [--drape IMAGE]\n"
+    "       [--color uniform|depth|slope] [--tiles NXxNY] [--bed WxD]\n"
     "\n"
     "Converts the part of FILE's map under the box (map pixels: left, top, right, bottom,\n"
     "as the map is drawn, north up) into a 3D terrain with its solid base, as the window's\n"
@@ -46,22 +47,55 @@ const char* const ConvertHelp =
     "         south-west corner at the origin, in metres of real size, or with\n"
     "         --print-size MM in millimetres, scaled so the longer side is MM long.\n"
     "         --base-mm T makes the base T mm thick under the lowest point.\n"
+    "  .3mf   the same solid as a 3MF package (the slicers' own format), its unit named\n"
+    "         (millimetres with --print-size, else metres), with the terrain's colours\n"
+    "         per triangle and the base in its own colour.\n"
     "  .txml  the whole scene (terrain and base meshes) as the window saves it.\n"
     "  .x     the meshes as a DirectX text file.\n"
     "  .obj, .ply, .glb  the meshes for today's 3D tools (Y up, in the scene's units).\n"
     "--drape IMAGE stretches the picture over the box (as the Overlay Editor's default fit\n"
     "does, unturned) and drapes it on the terrain: a .txml scene keeps it, a .glb embeds it,\n"
-    "a .x or .obj names it and saves it beside as OUT's name with _texture.png; the --render\n"
-    "picture shows it. .stl and .ply files cannot carry a picture.\n"
+    "a .x or .obj names it and saves it beside as OUT's name with _texture.png; a .3mf takes\n"
+    "the picture's colour under each triangle; the --render picture shows it. .stl and .ply\n"
+    "files cannot carry a picture.\n"
     "--render PNG also draws the converted scene (default lights) into a picture, the whole\n"
     "terrain in the frame, seen from above at 35 degrees (--view oblique, the default), level\n"
     "from the south (--view front) or straight down (--view top); it needs a display for\n"
-    "OpenGL (xvfb-run will do). --no-base leaves the base out of the scene; a solid always\n"
-    "has one. --feet or --meters picks the working\n"
-    "units of the scene (the settings file's choice otherwise).\n"
+    "OpenGL (xvfb-run will do).\n"
+    "--color colours the terrain in every output: uniform (the default), depth (by height,\n"
+    "as \"Color Faces\" with the depth bar) or slope (as \"Color By Slope\").\n"
+    "--tiles NXxNY cuts a solid into NX tiles west to east and NY north to south, each a\n"
+    "closed solid in place, so the printed tiles fit together: OUT_r_c.stl (row r from the\n"
+    "north, column c from the west, from 1), or one object per tile in a .3mf. --bed WxD\n"
+    "(mm) refuses tiles (or a whole solid) that do not fit a bed of W x D mm either way\n"
+    "round, and names a tiling that would.\n"
+    "--no-base leaves the base out of the scene; a solid always has one. --feet or --meters\n"
+    "picks the working units of the scene (the settings file's choice otherwise).\n"
     "The files are written together: when one of them cannot be, none is left behind.\n";
 
 namespace {
+
+// --color: how the terrain is coloured.
+TTerrainColoring ParseColoringOption(const std::string& text)
+{
+    if (text == "uniform")
+        return tcUniform;
+    if (text == "depth")
+        return tcDepth;
+    if (text == "slope")
+        return tcSlope;
+    throw EUsageError{"--color takes uniform, depth or slope, found '" + text + "'"};
+}
+
+// "AxB": two numbers within [low, high], for --tiles and --bed.
+std::pair<double, double> ParseSizeOption(const std::string& option, const std::string& text, double low, double high)
+{
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        throw EUsageError{option + " takes two numbers as AxB, found '" + text + "'"};
+    return {ParseNumberOption(option, text.substr(0, x), low, high),
+            ParseNumberOption(option, text.substr(x + 1), low, high)};
+}
 
 std::string LowerExtension(const std::filesystem::path& file)
 {
@@ -90,6 +124,14 @@ TTerrainBuild EvenTerrainBuild(TTerrainInput input, const TTerrainSettings& sett
                                  " samples";
         return std::pair(std::move(solid), text);
     };
+    build.Surface = [shared, settings, print] {
+        const TTerrainSamples samples = SampleTerrain(shared->Source, settings.BudgetK);
+        TPrintOptions options = print;
+        options.Exaggeration = settings.Exaggeration;
+        options.BaseHeightPercent = settings.BaseHeightPercent;
+        return std::pair(EvenPrintSurface(samples, options),
+                         std::to_string(samples.Counts.NX) + " x " + std::to_string(samples.Counts.NY) + " samples");
+    };
     build.Scene = [shared, settings, drape](TGLBaseFrame& scene, const TTerrainObjects& objects) {
         TConvertProgress progress;
         progress.ResetScene = [&] { scene.Reset(); };
@@ -105,8 +147,8 @@ TTerrainBuild EvenTerrainBuild(TTerrainInput input, const TTerrainSettings& sett
 int RunConvert(const TArgs& args)
 {
     std::vector<std::string_view> valued(std::begin(TerrainValuedOptions), std::end(TerrainValuedOptions));
-    valued.insert(valued.end(),
-                  {"--print-size", "--base-mm", "--render", "--view", "--max-error", "--triangles", "--cells"});
+    valued.insert(valued.end(), {"--print-size", "--base-mm", "--render", "--view", "--max-error", "--triangles",
+                                 "--cells", "--color", "--tiles", "--bed"});
     const TSplitArgs split = SplitArgs(args, valued);
     TTerrainRequest request;
     TPrintOptions print;
@@ -114,6 +156,7 @@ int RunConvert(const TArgs& args)
     std::optional<std::string> cells;
     std::optional<TViewDirection> view;
     TAdaptiveRequest adaptive;
+    TOutputRequest output;
     for (const TOption& option : split.Options) {
         if (ApplyTerrainOption(option, request))
             continue;
@@ -131,6 +174,16 @@ int RunConvert(const TArgs& args)
             adaptive.Triangles = int64_t(ParseNumberOption(option.Name, OptionValue(option), 2, 2e9));
         else if (option.Name == "--cells")
             cells = OptionValue(option);
+        else if (option.Name == "--color")
+            output.Coloring = ParseColoringOption(OptionValue(option));
+        else if (option.Name == "--tiles") {
+            const auto [columns, rows] = ParseSizeOption(option.Name, OptionValue(option), 1, 100);
+            output.TileColumns = int32_t(columns);
+            output.TileRows = int32_t(rows);
+            if (columns != output.TileColumns || rows != output.TileRows)
+                throw EUsageError{"--tiles takes whole numbers of tiles, found " + OptionValue(option)};
+        } else if (option.Name == "--bed")
+            output.BedMM = ParseSizeOption(option.Name, OptionValue(option), 1, 1e4);
         else
             throw EUsageError{"unknown option '" + option.Name + "'"};
     }
@@ -149,16 +202,21 @@ int RunConvert(const TArgs& args)
     if (!adaptive.Wanted() && !box && !cells)
         throw EUsageError{"convert needs --box L,T,R,B (map pixels) or --cells C0,R0,C1,R1"};
     const std::filesystem::path out = split.Operands[1];
-    const bool solidFile = LowerExtension(out) == ".stl";
+    const bool solidFile = LowerExtension(out) == ".stl" || LowerExtension(out) == ".3mf";
     if (!solidFile && ModelFormatOf(out) == mfUnknown)
-        throw EUsageError{"OUT must end in .stl, .txml, .x, .obj, .ply or .glb, found '" + out.string() + "'"};
+        throw EUsageError{"OUT must end in .stl, .3mf, .txml, .x, .obj, .ply or .glb, found '" + out.string() + "'"};
     const TModelFormat format = ModelFormatOf(out);
-    const bool keepsPicture = format == mfXML || format == mfX || format == mfGLB || format == mfOBJ;
+    const bool keepsPicture =
+        format == mfXML || format == mfX || format == mfGLB || format == mfOBJ || LowerExtension(out) == ".3mf";
     if (drape && !keepsPicture)
-        throw EUsageError{"--drape goes into .txml, .x, .glb and .obj files (and --render pictures); " +
+        throw EUsageError{"--drape goes into .3mf, .txml, .x, .glb and .obj files (and --render pictures); " +
                           out.filename().string() + " cannot keep the picture"};
+    if (drape && output.Coloring != tcUniform)
+        throw EUsageError{"--drape and --color both colour the terrain; give one of them"};
     if (solidFile && !settings.DrawBase)
-        throw EUsageError{"--no-base leaves an STL solid open; give --base-mm for a thin base instead"};
+        throw EUsageError{"--no-base leaves a printed solid open; give --base-mm for a thin base instead"};
+    if (!solidFile && (output.TileColumns * output.TileRows > 1 || output.BedMM))
+        throw EUsageError{"--tiles and --bed cut printed solids; OUT must end in .stl or .3mf"};
     if (render)
         CheckRenderPossible();
     // Every place written to is checked before any work; the files then go out as one batch, so
@@ -189,7 +247,10 @@ int RunConvert(const TArgs& args)
         LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
         build = EvenTerrainBuild(TerrainInputFromBox(dem, *box, units), settings, print, drape);
     }
-    WriteTerrainOutputs(build, out, render, view.value_or(vdOblique));
+    output.Render = render;
+    output.View = view.value_or(vdOblique);
+    output.SolidUnit = print.PrintSizeMM ? "millimeter" : "meter";
+    WriteTerrainOutputs(build, out, output);
     return 0;
 }
 

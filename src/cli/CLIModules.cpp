@@ -36,7 +36,9 @@ const void* LoadModule(const char* fileName, const char* entry)
         if (!std::filesystem::is_regular_file(candidate, error))
             continue;
         // Loaded for good: its code is called and its exceptions are caught until the tool exits.
-        void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Functions are bound at their first call: GDAL and its hundred libraries hold tens of
+        // thousands of them, and binding them all at once cost tens of milliseconds a command.
+        void* module = ::dlopen(candidate.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (module == nullptr) {
             const char* reason = ::dlerror();
             throw EKorvelaError("Cannot load " + candidate.string() + ": " + (reason ? reason : "unknown reason"));

@@ -38,6 +38,23 @@ TFrustum FrustumFromMatrices(const Matrix4x4& modelView, const Matrix4x4& projec
     return frustum;
 }
 
+bool BoxMayShow(const Vector3D& min, const Vector3D& max, const TFrustum& frustum)
+{
+    for (const TFrustumPlane& plane : frustum) {
+        bool allBehind = true;
+        for (int corner = 0; corner < 8 && allBehind; ++corner) {
+            const double x = (corner & 1) ? max.x : min.x;
+            const double y = (corner & 2) ? max.y : min.y;
+            const double z = (corner & 4) ? max.z : min.z;
+            if (plane.a * x + plane.b * y + plane.c * z + plane.d > 0)
+                allBehind = false;
+        }
+        if (allBehind)
+            return false;
+    }
+    return true;
+}
+
 TOctTree::TOctTree()
 {
     SetBounds({0, 0, 0}, {8, 8, 8});
@@ -153,24 +170,8 @@ bool TOctTree::Insert(const Segment3D& segment, int32_t index)
 
 void TOctTree::UpdateVisibility(const TFrustum& frustum)
 {
-    for (TCell& cell : MadeCells()) {
-        bool visible = true;
-        for (const TFrustumPlane& plane : frustum) {
-            bool allBehind = true;
-            for (int corner = 0; corner < 8 && allBehind; ++corner) {
-                const double x = (corner & 1) ? cell.Max.x : cell.Min.x;
-                const double y = (corner & 2) ? cell.Max.y : cell.Min.y;
-                const double z = (corner & 4) ? cell.Max.z : cell.Min.z;
-                if (plane.a * x + plane.b * y + plane.c * z + plane.d > 0)
-                    allBehind = false;
-            }
-            if (allBehind) {
-                visible = false;
-                break;
-            }
-        }
-        cell.Visible = visible;
-    }
+    for (TCell& cell : MadeCells())
+        cell.Visible = BoxMayShow(cell.Min, cell.Max, frustum);
 }
 
 void TOctTree::ForEach(const TVisitor& visit, void* owner) const

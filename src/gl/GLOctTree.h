@@ -37,6 +37,10 @@ using TFrustum = std::array<TFrustumPlane, 6>;
 // each divided by the length of its normal.
 TFrustum FrustumFromMatrices(const Matrix4x4& modelView, const Matrix4x4& projection);
 
+// False when some plane has all eight corners of the box on or behind it: nothing in the box can
+// show. True otherwise (the box may still lie outside, near an edge of the volume).
+bool BoxMayShow(const Vector3D& min, const Vector3D& max, const TFrustum& frustum);
+
 class TOctTree {
 public:
     static constexpr int32_t CellsPerAxis = 8;

@@ -6,6 +6,7 @@
 #include <QOpenGLFunctions>
 
 #include <unordered_set>
+#include <utility>
 
 namespace kv {
 
@@ -42,19 +43,22 @@ const TGLMeshBuffer* TGLMeshBuffers::Upload(TGLMesh& mesh, bool edges)
     const TMeshIndexedArrays& arrays = mesh.IndexedArrays();
     const TGLObject* owner = &mesh;
     const auto found = Buffers_.find(owner);
+    const bool reorder = !DrawOrderMatters(mesh, arrays);
     if (found != Buffers_.end() && found->second.Serial == arrays.Serial &&
-        found->second.GridSerial == mesh.GridSerial() && found->second.Edges == edges)
+        found->second.GridSerial == mesh.GridSerial() && found->second.Edges == edges &&
+        found->second.Reordered == reorder)
         return &found->second;
     QOpenGLFunctions* f = Functions();
     if (!f)
         return nullptr;
-    const std::vector<int32_t> order = mesh.OctTree.AllItems();
+    TMeshDrawLayout layout = LayoutMeshFaces(mesh, arrays, reorder);
+    // A face the arrays lack would be missing from the buffers: drawn from client memory, the
+    // grid's faces are listed as they are.
+    if (layout.Faces.size() != mesh.OctTree.AllItems().size())
+        return nullptr;
     const int32_t perFace = edges ? 6 : 3;
     std::vector<uint32_t> indices;
-    FaceIndices(arrays, order, edges, indices);
-    // Runs of the grid's cells would no longer fall on their faces' indices.
-    if (indices.size() != order.size() * static_cast<size_t>(perFace))
-        return nullptr;
+    FaceIndices(arrays, layout.Faces, edges, indices);
     TGLMeshBuffer& b = Buffers_[owner];
     if (b.ArrayBuffer == 0) {
         GLuint names[2] = {0, 0};
@@ -94,7 +98,9 @@ const TGLMeshBuffer* TGLMeshBuffers::Upload(TGLMesh& mesh, bool edges)
     b.Serial = arrays.Serial;
     b.GridSerial = mesh.GridSerial();
     b.Edges = edges;
+    b.Reordered = reorder;
     b.IndicesPerFace = perFace;
+    b.Stretches = std::move(layout.Stretches);
     return &b;
 }
 

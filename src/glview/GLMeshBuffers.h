@@ -1,13 +1,16 @@
 #pragma once
-// Buffer objects holding meshes' shared vertices and the indices of every face in the culling
-// grid's order in the OpenGL context, uploaded once per fold (TMeshIndexedArrays::Serial) and
-// grid (TGLMesh::GridSerial). Drawn from client memory instead, Mesa copies every vertex the
-// indices reach and the indices themselves into a fresh upload buffer each frame; from buffer
-// objects a frame hands over nothing: the visible cells are stretches of the element buffer. A context without buffer
-// objects, or one that cannot hold the data, gets no buffer and the mesh is drawn from client arrays. Every call needs
-// the viewer's context current; buffers of meshes that left the scene are deleted at the next Collect.
+// Buffer objects holding meshes' shared vertices and the indices of every face the culling grid
+// files, laid out in stretches that culling draws or skips (GLDrawLayout), in the OpenGL context,
+// uploaded once per fold (TMeshIndexedArrays::Serial), grid (TGLMesh::GridSerial) and layout.
+// Drawn from client memory instead, Mesa copies every vertex the indices reach and the indices
+// themselves into a fresh upload buffer each frame; from buffer objects a frame hands over
+// nothing: the visible stretches are drawn from the element buffer. A context without buffer
+// objects, or one that cannot hold the data, gets no buffer and the mesh is drawn from client
+// arrays. Every call needs the viewer's context current; buffers of meshes that left the scene are
+// deleted at the next Collect.
 
 #include "gl/GLMesh.h"
+#include "glview/GLDrawLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,11 +26,15 @@ struct TGLMeshBuffer {
     uint64_t Serial = 0;
     uint64_t GridSerial = 0;
     bool Edges = false;
+    // The faces are laid out by columns of cells (GLDrawLayout), not in the grid's order.
+    bool Reordered = false;
     uint32_t ArrayBuffer = 0;
     uint32_t ElementBuffer = 0;
     // Indices a face takes in the element buffer, which holds every face the grid files, in the
-    // grid's order (TOctTree::AllItems), as triangles or (Edges) outlines.
+    // layout's order, as triangles or (Edges) outlines.
     int32_t IndicesPerFace = 3;
+    // Where the layout's stretches lie, in faces.
+    std::vector<TMeshDrawLayout::TStretch> Stretches;
     size_t NormalsAt = 0;
     size_t ColorsAt = 0;
     size_t TexCoordsAt = 0;
@@ -35,8 +42,9 @@ struct TGLMeshBuffer {
 
 class TGLMeshBuffers {
 public:
-    // The buffers holding `mesh`'s folded arrays (uploaded first when they hold another fold or
-    // grid), with every face's triangle or, with `edges`, its outline in the element buffer;
+    // The buffers holding `mesh`'s folded arrays (uploaded first when they hold another fold,
+    // grid or layout), with every face's triangle or, with `edges`, its outline in the element
+    // buffer, laid out by columns of cells unless the order matters (DrawOrderMatters);
     // nullptr when the context has no buffer objects or refused the data, or when the grid files
     // a face the arrays lack. Call after the mesh's PrepareDraw.
     const TGLMeshBuffer* Upload(TGLMesh& mesh, bool edges);

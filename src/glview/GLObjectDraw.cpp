@@ -65,20 +65,21 @@ const void* At(const TGLMeshBuffer* buffer, size_t offset, const void* client)
 
 void DrawMesh(TGLMesh& mesh, const Matrix4x4& projection, std::vector<uint32_t>& indices, TGLMeshBuffers* buffers)
 {
-    mesh.UpdateVisibility(FrustumFromMatrices(mesh.ModelMatrix, projection));
+    const TFrustum frustum = FrustumFromMatrices(mesh.ModelMatrix, projection);
+    mesh.UpdateVisibility(frustum);
     const TMeshIndexedArrays& arrays = mesh.IndexedArrays();
     const bool wire = mesh.RenderMode() == rmWire;
     const TGLMeshBuffer* buffer = buffers ? buffers->Upload(mesh, wire) : nullptr;
     // Each face its own closed outline through its three corners: the three edges of every face
     // as one run of lines, which draws what a line loop per face draws. From buffer objects the
-    // visible cells are stretches of the element buffer, drawn one after the other in the grid's
+    // visible stretches of the element buffer are drawn one after the other in the layout's
     // order; from client memory the visible faces' indices are listed (for triangles with every
     // face in the mesh's order, the faces' own corners serve).
     std::vector<TOctTree::TItemRun> runs;
     const void* elements = nullptr;
     GLsizei count = 0;
     if (buffer) {
-        mesh.OctTree.VisibleRuns(runs);
+        VisibleStretches(buffer->Stretches, frustum, runs);
         if (runs.empty())
             return;
     } else {

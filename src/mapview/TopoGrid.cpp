@@ -1,10 +1,20 @@
 #include "mapview/TopoGrid.h"
 
+#include "platform/HugePages.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace kv {
+
+TTopoGrid::TTopoGrid()
+{
+    const size_t count = size_t(TopoCapacity) * TopoCapacity;
+    Cells_.reserve(count);
+    PreferHugePages(Cells_.data(), count * sizeof(double));
+    Cells_.resize(count, 0.0);
+}
 
 namespace {
 

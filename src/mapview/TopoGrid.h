@@ -33,7 +33,8 @@ inline constexpr double TopoContourFloor = -32000.0;
 // A fixed-capacity grid of doubles, stored column by column (element c x capacity + r).
 class TTopoGrid {
 public:
-    TTopoGrid() : Cells_(size_t(TopoCapacity) * TopoCapacity, 0.0) {}
+    // All cells 0, in huge pages where the system offers them (18 MB, filled once).
+    TTopoGrid();
 
     int32_t Cols() const { return Cols_; }
     int32_t Rows() const { return Rows_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace kv {
 
@@ -62,19 +63,39 @@ bool TraceGridContours(const TTopoGrid& grid, const TGridLayout& layout, double 
     const int32_t endRow = std::min(layout.EndRow, grid.Rows());
     const int32_t firstCol = std::max(layout.FirstCol, 0);
     const int32_t firstRow = std::max(layout.FirstRow, 0);
+    // The grid is stored column by column: the two rows of points a row of cells needs are copied
+    // out once each, instead of four loads a cell each on another cache line.
+    const size_t width = endCol > firstCol ? size_t(endCol - firstCol) : 0;
+    std::vector<double> north(width);
+    std::vector<double> south(width);
+    const auto copyRow = [&](int32_t r, std::vector<double>& row) {
+        for (size_t i = 0; i < width; ++i)
+            row[i] = grid.Get(firstCol + int32_t(i), r);
+    };
+    if (firstRow + 1 < endRow)
+        copyRow(firstRow, north);
     for (int32_t r = firstRow; r + 1 < endRow; ++r) {
+        copyRow(r + 1, south);
         const double y0 = layout.OriginY + (r - firstRow) * layout.StepY;
         const double y1 = layout.OriginY + (r + 1 - firstRow) * layout.StepY;
         for (int32_t c = firstCol; c + 1 < endCol; ++c) {
             const double x0 = layout.OriginX + (c - firstCol) * layout.StepX;
             const double x1 = layout.OriginX + (c + 1 - firstCol) * layout.StepX;
-            const TContourVertex nw{x0, y0, grid.Get(c, r)};
-            const TContourVertex ne{x1, y0, grid.Get(c + 1, r)};
-            const TContourVertex se{x1, y1, grid.Get(c + 1, r + 1)};
-            const TContourVertex sw{x0, y1, grid.Get(c, r + 1)};
+            const auto i = size_t(c - firstCol);
+            const TContourVertex nw{x0, y0, north[i]};
+            const TContourVertex ne{x1, y0, north[i + 1]};
+            const TContourVertex se{x1, y1, south[i + 1]};
+            const TContourVertex sw{x0, y1, south[i]};
+            // Most cells lie between two levels: one level rule for the cell instead of two or
+            // more for each triangle. The triangles would draw nothing either (their first level
+            // is at least this one and lies above their highest corner).
+            const double high = std::max(std::max(nw.Z, ne.Z), std::max(se.Z, sw.Z));
+            if (firstLevel(std::min(std::min(nw.Z, ne.Z), std::min(se.Z, sw.Z)), interval) > high)
+                continue;
             TraceTriangle(nw, ne, se, interval, firstLevel, sink);
             TraceTriangle(nw, se, sw, interval, firstLevel, sink);
         }
+        north.swap(south);
         if (abortRequested && abortRequested())
             return false;
         if (processMessages && messageEvery > 0 && (r - firstRow) % messageEvery == 0)

@@ -24,7 +24,7 @@ using TAbortRequested = std::function<bool()>;
 // Called every few rows so that a page can process its pending messages.
 using TProcessMessages = std::function<void()>;
 
-// The first contour level not below z for the interval.
+// The first contour level not below z for the interval; never lower for a higher z.
 using TLevelRule = double (*)(double z, double interval);
 
 struct TContourVertex {

@@ -1,5 +1,6 @@
 #include "platform/Bitmap.h"
 
+#include "platform/HugePages.h"
 #include "platform/KVError.h"
 #include "platform/MemoryStatus.h"
 
@@ -101,6 +102,10 @@ TBitmap::TBitmap() = default;
 TBitmap::TBitmap(int32_t width, int32_t height, TPixelFormat format) : Format_(format), Palette_(DefaultPalette(format))
 {
     RowBytes_ = CheckedRowBytes(width, height, format);
+    // A map of a whole tile is tens of megabytes: in huge pages it costs a few dozen page faults
+    // instead of thousands.
+    Pixels_.reserve(RowBytes_ * size_t(height));
+    PreferHugePages(Pixels_.data(), Pixels_.capacity());
     Pixels_.assign(RowBytes_ * size_t(height), 0);
     Width_ = width;
     Height_ = height;

@@ -2,6 +2,7 @@
 
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
+#include "terrain/PrintSurface.h"
 
 #include <algorithm>
 #include <bit>
@@ -53,32 +54,21 @@ TSolidScale SolidScale(double width, double depth, double lowest, double highest
 
 TPrintSolid BuildPrintSolid(const TTerrainSamples& samples, const TPrintOptions& options)
 {
+    // The surface's corners, each computed once, so that corners shared by triangles are equal to the bit.
+    const TPrintSurface surface = EvenPrintSurface(samples, options);
     const int32_t nx = samples.Counts.NX;
     const int32_t ny = samples.Counts.NY;
-    if (nx < 2 || ny < 2)
-        throw EKorvelaError("A printed solid needs at least 2 samples in each direction; the grid gives " +
-                            std::to_string(nx) + " x " + std::to_string(ny) + ".");
-    if (!(samples.StepX > 0) || !(samples.StepY > 0))
-        throw EKorvelaError("A printed solid needs a positive spacing between samples.");
     const double width = (nx - 1) * samples.StepX;
     const double depth = (ny - 1) * samples.StepY;
-    const auto [scale, exaggeration, base] =
-        SolidScale(width, depth, samples.Extents.Min, samples.Extents.Max, options);
-
-    // Every corner is computed once, so that corners shared by triangles are equal to the bit.
-    std::vector<float> xs(static_cast<size_t>(nx));
-    std::vector<float> ys(static_cast<size_t>(ny));
-    for (int32_t i = 0; i < nx; ++i)
-        xs[size_t(i)] = float(i * samples.StepX * scale);
-    for (int32_t j = 0; j < ny; ++j)
-        ys[size_t(j)] = float((ny - 1 - j) * samples.StepY * scale); // row 0 is the north edge
-    std::vector<float> zs(samples.Heights.size());
-    for (size_t k = 0; k < zs.size(); ++k)
-        zs[k] = float(base + (samples.Heights[k] - samples.Extents.Min) * exaggeration);
+    const double scale = SolidScale(width, depth, samples.Extents.Min, samples.Extents.Max, options).Scale;
     const auto top = [&](int32_t i, int32_t j) {
-        return TSolidCorner{xs[size_t(i)], ys[size_t(j)], zs[size_t(j) * size_t(nx) + size_t(i)]};
+        const float* v = surface.Vertices.data() + 3 * (size_t(j) * size_t(nx) + size_t(i));
+        return TSolidCorner{v[0], v[1], v[2]};
     };
-    const auto bottom = [&](int32_t i, int32_t j) { return TSolidCorner{xs[size_t(i)], ys[size_t(j)], 0.0f}; };
+    const auto bottom = [&](int32_t i, int32_t j) {
+        const TSolidCorner corner = top(i, j);
+        return TSolidCorner{corner.x, corner.y, 0.0f};
+    };
 
     // The rim, counter-clockwise seen from above: the south edge west to east, the east edge south
     // to north, the north edge east to west, the west edge north to south.
@@ -96,15 +86,16 @@ TPrintSolid BuildPrintSolid(const TTerrainSamples& samples, const TPrintOptions&
     TPrintSolid solid;
     const size_t triangles = 2 * size_t(nx - 1) * size_t(ny - 1) + 3 * rim.size();
     solid.Corners.reserve(9 * triangles);
+    solid.Source.reserve(triangles);
+    // The surface, the same triangles as the scene's terrain.
+    for (const uint32_t v : surface.Triangles)
+        solid.Corners.insert(solid.Corners.end(), surface.Vertices.begin() + 3 * v,
+                             surface.Vertices.begin() + 3 * v + 3);
+    solid.Source = surface.Source;
     const auto add = [&](const TSolidCorner& a, const TSolidCorner& b, const TSolidCorner& c) {
         solid.Corners.insert(solid.Corners.end(), {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z});
+        solid.Source.push_back(-1);
     };
-    // The surface, the same triangles as the scene's terrain.
-    for (int32_t j = 0; j < ny - 1; ++j)
-        for (int32_t i = 0; i < nx - 1; ++i) {
-            add(top(i, j), top(i, j + 1), top(i + 1, j));
-            add(top(i, j + 1), top(i + 1, j + 1), top(i + 1, j));
-        }
     // The walls, facing out, and the floor, facing down, fanned from its centre.
     const TSolidCorner centre{float(width * scale / 2), float(depth * scale / 2), 0.0f};
     for (size_t k = 0; k < rim.size(); ++k) {

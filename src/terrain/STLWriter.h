@@ -29,9 +29,12 @@ struct TPrintOptions {
     std::optional<double> PrintSizeMM;
 };
 
-// Nine coordinates per triangle (three corners, counter-clockwise seen from outside).
+// Nine coordinates per triangle (three corners, counter-clockwise seen from outside). Source tells,
+// per triangle, the scene terrain triangle it lies in (the scene's colours go to the print through
+// it), or -1 for the walls and the floor.
 struct TPrintSolid {
     std::vector<float> Corners;
+    std::vector<int32_t> Source;
     int64_t TriangleCount() const { return int64_t(Corners.size() / 9); }
 };
 

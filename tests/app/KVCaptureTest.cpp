@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "app/KVHelp.h"
 #include "app/KVMain.h"
+#include "app/KVModelPage.h"
 #include "glview/GLViewer.h"
 #include "support/FFmpegPeer.h"
 #include "support/TestData.h"
@@ -42,15 +43,15 @@ protected:
         Form_->resize(640, 478);
         Form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
-        Form_->ShowPage(2);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->GLViewer().FrameCount() > 0; }));
+        Form_->ShowPage(mpModel);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->ModelPage().GLViewer().FrameCount() > 0; }));
         return *Form_;
     }
     QAction* Command(const char* name) const { return Form_->findChild<QAction*>(QLatin1String(name)); }
     QToolButton* CaptureBtn() const { return Form_->findChild<QToolButton*>(QStringLiteral("CaptureBtn")); }
     template <typename T> T* Option(const char* name) const
     {
-        return Form_->CaptureDlg().findChild<T*>(QLatin1String(name));
+        return Form_->ModelPage().CaptureDlg().findChild<T*>(QLatin1String(name));
     }
     // Arms `fileName` and sets the options through the dialog as a user would.
     void Arm(const std::filesystem::path& fileName, int fps, bool limit, int maxFrames)
@@ -74,7 +75,7 @@ protected:
 TEST_F(KVCaptureTest, OptionsDialogShowsTheMovieLengthAndRefusesARateBelowOne)
 {
     Form();
-    EXPECT_EQ(Form_->CaptureDlg().windowTitle(), "AVI Capture Options");
+    EXPECT_EQ(Form_->ModelPage().CaptureDlg().windowTitle(), "AVI Capture Options");
     auto* fps = Option<QSpinBox>("FPSSpin");
     EXPECT_EQ(fps->value(), 18);
     EXPECT_EQ(Option<QSpinBox>("CompressSpin")->value(), 35);
@@ -90,7 +91,7 @@ TEST_F(KVCaptureTest, OptionsDialogShowsTheMovieLengthAndRefusesARateBelowOne)
     // "&Capture Options..." shows the dialog; its help button opens the capture page.
     bool shown = false;
     Recorder.OnDialog = [&](QDialog& dialog) {
-        shown = &dialog == &Form_->CaptureDlg();
+        shown = &dialog == &Form_->ModelPage().CaptureDlg();
         dialog.findChild<QPushButton*>("HelpBtn")->click();
         return int(QDialog::Accepted);
     };
@@ -110,24 +111,24 @@ TEST_F(KVCaptureTest, SpinningBallIsRecordedUntilTheButtonIsReleased)
     EXPECT_TRUE(Recorder.FileRequests.contains("Save AVI File"));
     ASSERT_TRUE(Command("CaptureBtn")->isEnabled());
 
-    form.GLViewer().BaseFrame().RotationStep = Vector3D{0, 3, 0}; // as a drag to the side leaves it
+    form.ModelPage().GLViewer().BaseFrame().RotationStep = Vector3D{0, 3, 0}; // as a drag to the side leaves it
     Command("AnimateBtn")->trigger();
     CaptureBtn()->click();
-    ASSERT_TRUE(form.CaptureActive()) << Recorder.Errors.join("; ").toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.CapturedFrames() >= 12; }, 20000));
+    ASSERT_TRUE(form.ModelPage().CaptureActive()) << Recorder.Errors.join("; ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.ModelPage().CapturedFrames() >= 12; }, 20000));
     CaptureBtn()->click();
-    const int frames = form.CapturedFrames();
+    const int frames = form.ModelPage().CapturedFrames();
     Command("StopBtn")->trigger();
-    EXPECT_FALSE(form.CaptureActive());
+    EXPECT_FALSE(form.ModelPage().CaptureActive());
     EXPECT_FALSE(Command("CaptureBtn")->isChecked());
     EXPECT_FALSE(Command("CaptureBtn")->isEnabled()) << "the next movie needs a new file";
     EXPECT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join("; ").toStdString();
 
     const test::TProbedMovie probed = test::ProbeMovie(movie);
     EXPECT_EQ(probed.Codec, "msvideo1");
-    const qreal ratio = form.GLViewer().devicePixelRatioF();
-    EXPECT_EQ(probed.Width, int(form.GLViewer().width() * ratio) / 4 * 4);
-    EXPECT_EQ(probed.Height, int(form.GLViewer().height() * ratio) / 4 * 4);
+    const qreal ratio = form.ModelPage().GLViewer().devicePixelRatioF();
+    EXPECT_EQ(probed.Width, int(form.ModelPage().GLViewer().width() * ratio) / 4 * 4);
+    EXPECT_EQ(probed.Height, int(form.ModelPage().GLViewer().height() * ratio) / 4 * 4);
     EXPECT_EQ(probed.FrameRate, "25/1");
     EXPECT_EQ(probed.Frames, frames);
 
@@ -152,7 +153,7 @@ TEST_F(KVCaptureTest, FrameLimitClosesTheMovieWithAMessage)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Recorder.Informations.isEmpty(); }, 20000));
     Command("StopBtn")->trigger();
     EXPECT_EQ(Recorder.Informations, QStringList{"Frame Limit Exceeded\nAVI has been closed."});
-    EXPECT_FALSE(form.CaptureActive());
+    EXPECT_FALSE(form.ModelPage().CaptureActive());
     EXPECT_FALSE(Command("CaptureBtn")->isChecked());
     EXPECT_FALSE(Command("CaptureBtn")->isEnabled());
     const test::TProbedMovie probed = test::ProbeMovie(movie);
@@ -169,9 +170,9 @@ TEST_F(KVCaptureTest, ClosingTheWindowFinishesTheMovie)
     Arm(movie, 30, false, 180);
     Command("AnimateBtn")->trigger();
     CaptureBtn()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.CapturedFrames() >= 4; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.ModelPage().CapturedFrames() >= 4; }, 20000));
     Command("StopBtn")->trigger();
-    const int frames = form.CapturedFrames();
+    const int frames = form.ModelPage().CapturedFrames();
     Form_.reset();
     EXPECT_EQ(test::ProbeMovie(movie).Frames, frames);
 }
@@ -181,7 +182,7 @@ TEST_F(KVCaptureTest, AMovieThatCannotBeMadeIsReportedAndTheButtonReleased)
     TForm1& form = Form();
     Arm(Dir / "missing" / "ball.avi", 18, true, 180);
     CaptureBtn()->click();
-    EXPECT_FALSE(form.CaptureActive());
+    EXPECT_FALSE(form.ModelPage().CaptureActive());
     ASSERT_EQ(Recorder.Errors.size(), 1);
     EXPECT_TRUE(Recorder.Errors[0].startsWith("Unable to create AVI file (\".avi\"): Disk open error."))
         << Recorder.Errors[0].toStdString();

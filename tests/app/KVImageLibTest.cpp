@@ -4,6 +4,7 @@
 #include "app/KVImageLib.h"
 
 #include "AppTestSupport.h"
+#include "app/KVDEMPage.h"
 #include "app/KVMain.h"
 #include "app/KVMapView.h"
 #include "platform/BMPFile.h"
@@ -77,7 +78,7 @@ TEST_F(KVImageLibTest, OnlyPagesWithAPictureAreOffered)
 TEST_F(KVImageLibTest, SavingTheMapWritesTheWholePictureAndCopyingTheVisiblePart)
 {
     Form_->resize(500, 400); // the map is larger than its scroll window
-    const TBitmap& picture = Form_->DEMImage().Picture();
+    const TBitmap& picture = Form_->DEMPage().DEMImage().Picture();
     const auto* scroll = Form_->findChild<QScrollArea*>(QStringLiteral("DEMScrollBox"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->viewport()->height() < picture.Height(); }));
 

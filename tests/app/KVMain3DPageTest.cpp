@@ -4,6 +4,7 @@
 #include "app/KVMain.h"
 
 #include "AppTestSupport.h"
+#include "app/KVModelPage.h"
 #include "app/KVSceneSettings.h"
 #include "glview/GLViewer.h"
 #include "platform/BMPFile.h"
@@ -55,25 +56,25 @@ protected:
         Form_ = std::make_unique<TForm1>(std::move(options));
         Form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
-        Form_->ShowPage(2);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->GLViewer().FrameCount() > 0; }));
+        Form_->ShowPage(mpModel);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->ModelPage().GLViewer().FrameCount() > 0; }));
         return *Form_;
     }
     QAction* Command(const char* name) const { return Form_->findChild<QAction*>(QLatin1String(name)); }
     QString Text(const char* label) const { return Form_->findChild<QLabel*>(QLatin1String(label))->text(); }
-    TGLObject& BaseFrame() const { return Form_->GLViewer().BaseFrame(); }
+    TGLObject& BaseFrame() const { return Form_->ModelPage().GLViewer().BaseFrame(); }
     // Waits for the frame after the current one, so the statistics are fresh.
     void NextFrame()
     {
-        const int64_t frames = Form_->GLViewer().FrameCount();
-        Form_->GLViewer().update();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->GLViewer().FrameCount() > frames; }));
+        const int64_t frames = Form_->ModelPage().GLViewer().FrameCount();
+        Form_->ModelPage().GLViewer().update();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->ModelPage().GLViewer().FrameCount() > frames; }));
     }
 
     // A mouse event on the viewer at (x, y) with `buttons` held.
     void Mouse(QEvent::Type type, int x, int y, Qt::MouseButtons buttons)
     {
-        TGLViewer& viewer = Form_->GLViewer();
+        TGLViewer& viewer = Form_->ModelPage().GLViewer();
         const QPointF at(x, y);
         QMouseEvent event(type, at, viewer.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                           buttons, Qt::NoModifier);
@@ -90,11 +91,11 @@ protected:
 TEST_F(KVMain3DPageTest, TestObjectsShowTheirFigureOnThe3DPage)
 {
     TForm1& form = Form();
-    EXPECT_EQ(form.GLViewer().TriangleCount(), 180) << "the soccer ball is the start figure";
-    form.ShowPage(0);
+    EXPECT_EQ(form.ModelPage().GLViewer().TriangleCount(), 180) << "the soccer ball is the start figure";
+    form.ShowPage(mpDEM);
     Command("Torus1")->trigger();
     EXPECT_EQ(form.findChild<QTabWidget*>("MainPageControl")->currentIndex(), 2);
-    EXPECT_EQ(form.GLViewer().SceneType(), stTorus);
+    EXPECT_EQ(form.ModelPage().GLViewer().SceneType(), stTorus);
     NextFrame();
     EXPECT_EQ(Text("TriangleDis"), "242");
     Command("SoccerBall1")->trigger();
@@ -106,24 +107,24 @@ TEST_F(KVMain3DPageTest, TestObjectsShowTheirFigureOnThe3DPage)
 TEST_F(KVMain3DPageTest, FirstActivationMakesTheTerrainMeshesAndTheirColoursFollowTheChooser)
 {
     TForm1& form = Form();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.TerrainMesh() != nullptr; }));
-    const TGLMeshList& meshes = form.GLViewer().BaseFrame().Meshes();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.ModelPage().TerrainMesh() != nullptr; }));
+    const TGLMeshList& meshes = form.ModelPage().GLViewer().BaseFrame().Meshes();
     ASSERT_EQ(meshes.Count(), 2);
-    EXPECT_EQ(meshes.Mesh(0), form.TerrainMesh());
-    EXPECT_EQ(form.TerrainMesh()->Name(), "Terrain Mesh");
-    EXPECT_EQ(form.TerrainMesh()->RenderMode(), rmSmooth);
-    EXPECT_EQ(form.BaseMesh()->Name(), "Base Mesh");
-    EXPECT_EQ(form.BaseMesh()->RenderMode(), rmFlat);
-    EXPECT_EQ(form.TerrainMesh()->FaceCount(), 180) << "the figure lives in the first mesh";
-    EXPECT_EQ(form.BaseMesh()->FaceCount(), 0);
+    EXPECT_EQ(meshes.Mesh(0), form.ModelPage().TerrainMesh());
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->Name(), "Terrain Mesh");
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->RenderMode(), rmSmooth);
+    EXPECT_EQ(form.ModelPage().BaseMesh()->Name(), "Base Mesh");
+    EXPECT_EQ(form.ModelPage().BaseMesh()->RenderMode(), rmFlat);
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->FaceCount(), 180) << "the figure lives in the first mesh";
+    EXPECT_EQ(form.ModelPage().BaseMesh()->FaceCount(), 0);
 
     ColorAnswers = {0x00FF00};
     Command("SetTerrainColor1")->trigger();
     Command("SetBaseColor1")->trigger(); // cancelled: nothing changes
     EXPECT_EQ(ColorPresets, (std::vector<uint32_t>{0x000000, 0xFFFFFF})) << "first face's colour; white when empty";
-    EXPECT_EQ(form.TerrainMesh()->GetColor(), 0x00FF00u);
-    EXPECT_EQ(form.TerrainMesh()->FaceColor.FaceColor(179), 0x00FF00u);
-    EXPECT_EQ(form.BaseMesh()->FaceCount(), 0);
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->GetColor(), 0x00FF00u);
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->FaceColor.FaceColor(179), 0x00FF00u);
+    EXPECT_EQ(form.ModelPage().BaseMesh()->FaceCount(), 0);
 }
 
 TEST_F(KVMain3DPageTest, ToolButtonsMoveAndTurnTheBaseFrameByTheIncrement)
@@ -166,17 +167,17 @@ TEST_F(KVMain3DPageTest, AnimateSpinsByTheLastDragStepUntilStopped)
     Mouse(QEvent::MouseMove, 103, 100, Qt::LeftButton);
     Command("AnimateBtn")->trigger();
     EXPECT_TRUE(Command("AnimateBtn")->isChecked());
-    EXPECT_TRUE(form.AnimationTimer().isActive());
-    EXPECT_EQ(form.AnimationTimer().interval(), 10);
+    EXPECT_TRUE(form.ModelPage().AnimationTimer().isActive());
+    EXPECT_EQ(form.ModelPage().AnimationTimer().interval(), 10);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QuaternionToEuler(BaseFrame().Orientation).y > 20; }));
     Command("StopBtn")->trigger();
-    EXPECT_FALSE(form.AnimationTimer().isActive());
+    EXPECT_FALSE(form.ModelPage().AnimationTimer().isActive());
     EXPECT_FALSE(Command("AnimateBtn")->isChecked());
     // Pressing "Animate" again releases it and stops as well.
     Command("AnimateBtn")->trigger();
-    EXPECT_TRUE(form.AnimationTimer().isActive());
+    EXPECT_TRUE(form.ModelPage().AnimationTimer().isActive());
     Command("AnimateBtn")->trigger();
-    EXPECT_FALSE(form.AnimationTimer().isActive());
+    EXPECT_FALSE(form.ModelPage().AnimationTimer().isActive());
 }
 
 TEST_F(KVMain3DPageTest, DraggingWithTheLeftButtonTurnsTheScene)
@@ -193,7 +194,7 @@ TEST_F(KVMain3DPageTest, DraggingWithTheLeftButtonTurnsTheScene)
 TEST_F(KVMain3DPageTest, ShadingSetsTheRenderModeAndTheWireFrameLight)
 {
     TForm1& form = Form();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.TerrainMesh() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.ModelPage().TerrainMesh() != nullptr; }));
     const struct {
         const char* Button;
         uint8_t Mode;
@@ -205,16 +206,16 @@ TEST_F(KVMain3DPageTest, ShadingSetsTheRenderModeAndTheWireFrameLight)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Button);
         QTest::mouseClick(form.findChild<QRadioButton*>(QLatin1String(row.Button)), Qt::LeftButton);
-        EXPECT_EQ(form.TerrainMesh()->RenderMode(), row.Mode);
-        EXPECT_EQ(form.BaseMesh()->RenderMode(), row.Mode);
-        EXPECT_EQ(form.GLViewer().WireFrameLight(), row.WireLight);
+        EXPECT_EQ(form.ModelPage().TerrainMesh()->RenderMode(), row.Mode);
+        EXPECT_EQ(form.ModelPage().BaseMesh()->RenderMode(), row.Mode);
+        EXPECT_EQ(form.ModelPage().GLViewer().WireFrameLight(), row.WireLight);
     }
 }
 
 TEST_F(KVMain3DPageTest, SceneSettingsSetFogAndBackground)
 {
     TForm1& form = Form();
-    const TGLFog& fog = form.GLViewer().Fog();
+    const TGLFog& fog = form.ModelPage().GLViewer().Fog();
     EXPECT_EQ(fog.Mode, fmExp2);
     ColorAnswers = {0x336699, 0x0000FF};
     Recorder.OnDialog = [](QDialog& dialog) {
@@ -231,7 +232,7 @@ TEST_F(KVMain3DPageTest, SceneSettingsSetFogAndBackground)
     EXPECT_EQ(fog.End, 10.0);
     EXPECT_EQ(fog.Density, 1.0);
     EXPECT_EQ(fog.Color, 0x0000FFu);
-    EXPECT_EQ(form.GLViewer().ScreenColor(), 0x336699u);
+    EXPECT_EQ(form.ModelPage().GLViewer().ScreenColor(), 0x336699u);
 
     // The form starts at its defaults again, whatever the fog holds now.
     Recorder.OnDialog = [](QDialog& dialog) {
@@ -259,7 +260,7 @@ TEST_F(KVMain3DPageTest, BackgroundImageComesFromTheChosenPicture)
     };
     Command("SceneSettings1")->trigger();
     EXPECT_EQ(Recorder.FileRequests, QStringList{"Open Bitmap Image"});
-    const TGLBackTexture& back = form.GLViewer().BackTexture();
+    const TGLBackTexture& back = form.ModelPage().GLViewer().BackTexture();
     EXPECT_TRUE(back.Enabled);
     ASSERT_EQ(back.Width, 4);
     ASSERT_EQ(back.Height, 2);

@@ -5,8 +5,10 @@
 #include "AppTestSupport.h"
 #include "app/KVDEMInfoDlg.h"
 #include "app/KVDEMMergeDlg.h"
+#include "app/KVDEMPage.h"
 #include "app/KVEnvironDlg.h"
 #include "app/KVHelp.h"
+#include "app/KVMainCommands.h"
 #include "dem/DEMWriter.h"
 #include "platform/INIFile.h"
 #include "platform/KVError.h"
@@ -317,13 +319,13 @@ TEST_F(KVMainTest, DefectSummaryFollowsTheLastOpen)
     EXPECT_EQ(Find<QLabel>("ErrorDis")->text(), "Embedded Carriage Returns: 3  Invalid Corners: 1");
     Recorder.OnDialog = [](QDialog&) { return int(QDialog::Accepted); };
     Command("DemErrorInfo1")->trigger();
-    EXPECT_EQ(form.DemErrorDlg().Lines(),
+    EXPECT_EQ(form.DEMPage().DemErrorDlg().Lines(),
               (std::vector<std::string>{"Embedded Carriage Returns: 3", "Invalid Corners: 1"}));
 
     Open(SampleFile);
     EXPECT_EQ(Find<QLabel>("ErrorDis")->text(), "");
     Command("DemErrorInfo1")->trigger();
-    EXPECT_TRUE(form.DemErrorDlg().Lines().empty());
+    EXPECT_TRUE(form.DEMPage().DemErrorDlg().Lines().empty());
 }
 
 TEST_F(KVMainTest, CommandLineFileOpensAtTheFirstActivationOnly)
@@ -404,7 +406,7 @@ TEST_F(KVMainTest, UnitsChangeThroughTheEnvironmentOptions)
     // The information dialog shows its elevations in the working units.
     Recorder.OnDialog = [](QDialog&) { return int(QDialog::Accepted); };
     Command("DemInfo1")->trigger();
-    const std::vector<std::string> lines = form.DemInfoDlg().Lines();
+    const std::vector<std::string> lines = form.DEMPage().DemInfoDlg().Lines();
     ASSERT_GT(lines.size(), 3u);
     EXPECT_EQ(lines[2], "High Point: 3530 Ft.");
 }
@@ -430,15 +432,15 @@ TEST_F(KVMainTest, InformationDialogsBeforeAnyOpen)
     TForm1& form = Form();
     Recorder.OnDialog = [](QDialog&) { return int(QDialog::Accepted); };
     Command("DemInfo1")->trigger();
-    const std::vector<std::string> lines = form.DemInfoDlg().Lines();
+    const std::vector<std::string> lines = form.DEMPage().DemInfoDlg().Lines();
     ASSERT_GT(lines.size(), 12u);
-    EXPECT_EQ(form.DemInfoDlg().windowTitle(), "DEM Information");
+    EXPECT_EQ(form.DEMPage().DemInfoDlg().windowTitle(), "DEM Information");
     EXPECT_EQ(lines[0], "Map Name: ");
     EXPECT_EQ(lines[1], "Columns: 0");
     EXPECT_EQ(lines[10], "Ground Units: Radians");
     Command("DemErrorInfo1")->trigger();
-    EXPECT_EQ(form.DemErrorDlg().windowTitle(), "DEM Error Information");
-    EXPECT_TRUE(form.DemErrorDlg().Lines().empty());
+    EXPECT_EQ(form.DEMPage().DemErrorDlg().windowTitle(), "DEM Error Information");
+    EXPECT_TRUE(form.DEMPage().DemErrorDlg().Lines().empty());
 }
 
 struct TRefusalCase {
@@ -521,7 +523,7 @@ TEST_F(KVMainTest, HelpOpensThePageOfEachContext)
     EXPECT_EQ(form.HelpWindow().CurrentPage(), "units.html");
     form.MergeDlg().findChild<QPushButton*>("HelpBtn")->click();
     EXPECT_EQ(form.HelpWindow().CurrentPage(), "merge.html");
-    form.DemErrorDlg().findChild<QPushButton*>("HelpBtn")->click();
+    form.DEMPage().DemErrorDlg().findChild<QPushButton*>("HelpBtn")->click();
     EXPECT_EQ(form.HelpWindow().CurrentPage(), "dem-info.html");
 
     form.HelpWindow().findChild<QLineEdit*>("KeywordEdit")->setText("unit");

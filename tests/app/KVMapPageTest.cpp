@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "app/KVDEMInfoDlg.h"
+#include "app/KVDEMPage.h"
 #include "app/KVEnvironDlg.h"
 #include "app/KVMapView.h"
 #include "app/KVPlotOptsDlg.h"
@@ -77,7 +78,7 @@ protected:
     // A mouse event on the map, as the windowing system delivers it.
     void Mouse(QEvent::Type type, int x, int y, Qt::MouseButtons buttons)
     {
-        TDEMImageView& image = Form_->DEMImage();
+        TDEMImageView& image = Form_->DEMPage().DEMImage();
         const QPointF local(x, y);
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, local, image.mapToGlobal(local), button, buttons, Qt::NoModifier);
@@ -111,12 +112,12 @@ TEST_F(KVMapPageTest, OpeningTheSampleShowsTheMapWithBarAndSelection)
 
     const TDEMArray& dem = Form().Document().CurrentDEM;
     const TDEMInfo& info = dem.Info;
-    TDEMImageView& image = Form().DEMImage();
+    TDEMImageView& image = Form().DEMPage().DEMImage();
     EXPECT_EQ(image.size(), QSize(dem.Cols() + 4, dem.Rows() + 4));
 
     const TBarRange range = ColorBarRange(info, Form().Document().Units());
-    EXPECT_EQ(Form().ColorBar().Bar().Top(), range.Top);
-    EXPECT_EQ(Form().ColorBar().Bar().Bottom(), range.Bottom);
+    EXPECT_EQ(Form().DEMPage().ColorBar().Bar().Top(), range.Top);
+    EXPECT_EQ(Form().DEMPage().ColorBar().Bar().Bottom(), range.Bottom);
     EXPECT_LT(range.Bottom, range.Top);
 
     const TRect whole{0, 0, dem.Cols(), dem.Rows()};
@@ -148,7 +149,7 @@ TEST_F(KVMapPageTest, OpeningTheSampleShowsTheMapWithBarAndSelection)
     ASSERT_EQ(info.DataMax, 1076);
     Recorder.OnDialog = [](QDialog&) { return int(QDialog::Accepted); };
     Find<QAction>("DemInfo1")->trigger();
-    const std::vector<std::string> lines = Form().DemInfoDlg().Lines();
+    const std::vector<std::string> lines = Form().DEMPage().DemInfoDlg().Lines();
     const std::vector<std::string> expected = DEMInfoLines(info, 56.0, Form().Document().Units());
     ASSERT_EQ(lines.size(), expected.size());
     int spacingLines = 0;
@@ -165,7 +166,7 @@ TEST_F(KVMapPageTest, OpeningTheSampleShowsTheMapWithBarAndSelection)
 TEST_F(KVMapPageTest, WindowMapEqualsTheCommandLineMap)
 {
     OpenSample(); // the plot options dialog cancelled: the built-in options
-    TDEMImageView& image = Form().DEMImage();
+    TDEMImageView& image = Form().DEMPage().DEMImage();
     image.OverClipBox().Hide();
     const QImage window = image.ToImage().convertToFormat(QImage::Format_RGB32);
 
@@ -190,7 +191,7 @@ TEST_F(KVMapPageTest, DraggingTheSelectionUpdatesRectangleReadoutsAndResetBox)
 {
     OpenSample();
     const TDEMArray& dem = Form().Document().CurrentDEM;
-    TSelectionBox& box = Form().DEMImage().OverClipBox();
+    TSelectionBox& box = Form().DEMPage().DEMImage().OverClipBox();
 
     const TRect whole{0, 0, dem.Cols(), dem.Rows()};
     const struct {
@@ -225,7 +226,7 @@ TEST_F(KVMapPageTest, DraggingTheSelectionUpdatesRectangleReadoutsAndResetBox)
 
 TEST_F(KVMapPageTest, PlotOptionsCheckBoxesKeepTheirRules)
 {
-    TPlotOptsDlg& dialog = Form().PlotOptsDlg();
+    TPlotOptsDlg& dialog = Form().DEMPage().PlotOptsDlg();
     const struct {
         TPlotModes Start;
         const char* Click;
@@ -253,7 +254,7 @@ TEST_F(KVMapPageTest, PlotOptionsCheckBoxesKeepTheirRules)
 TEST_F(KVMapPageTest, PlotOptionsContrastLightAndRedraw)
 {
     OpenSample();
-    TPlotOptsDlg& dialog = Form().PlotOptsDlg();
+    TPlotOptsDlg& dialog = Form().DEMPage().PlotOptsDlg();
     auto* spin = dialog.findChild<QSpinBox*>("ContrastSpin");
     for (int contrast = 0; contrast <= 6; ++contrast) {
         spin->setValue(contrast);
@@ -265,7 +266,7 @@ TEST_F(KVMapPageTest, PlotOptionsContrastLightAndRedraw)
     EXPECT_NE(TPlotOptsDlg::ContrastSample(0), TPlotOptsDlg::ContrastSample(6));
 
     // A light button takes effect at once; a cancelled "Redraw" draws nothing.
-    const QImage before = Form().DEMImage().ToImage();
+    const QImage before = Form().DEMPage().DEMImage().ToImage();
     Recorder.OnDialog = [](QDialog& shown) {
         shown.findChild<QPushButton*>("SEastBtn")->click();
         EXPECT_EQ(shown.findChild<QLabel*>("DirectDis")->text(), "SE");
@@ -275,7 +276,7 @@ TEST_F(KVMapPageTest, PlotOptionsContrastLightAndRedraw)
     Find<QAction>("ReReadBtn")->trigger();
     EXPECT_EQ(Form().Document().PlotOptions().LightDirection, ldSE);
     EXPECT_FALSE(Form().Document().PlotOptions().Shaded);
-    EXPECT_EQ(Form().DEMImage().ToImage(), before);
+    EXPECT_EQ(Form().DEMPage().DEMImage().ToImage(), before);
 
     // Confirmed: the map is drawn shaded, so every cell inside the map is a grey.
     Recorder.OnDialog = [](QDialog& shown) {
@@ -285,7 +286,7 @@ TEST_F(KVMapPageTest, PlotOptionsContrastLightAndRedraw)
     Find<QAction>("ReReadBtn")->trigger();
     EXPECT_TRUE(Form().Document().PlotOptions().Shaded);
     EXPECT_FALSE(Form().Document().PlotOptions().Colored);
-    TDEMImageView& image = Form().DEMImage();
+    TDEMImageView& image = Form().DEMPage().DEMImage();
     image.OverClipBox().Hide();
     const QImage shaded = image.ToImage();
     EXPECT_NE(shaded, before);
@@ -305,7 +306,7 @@ TEST_F(KVMapPageTest, PlotOptionsContourIntervalIsAutoOrTheUsers)
 {
     OpenSample();
     const auto blackPixels = [this] {
-        TDEMImageView& image = Form().DEMImage();
+        TDEMImageView& image = Form().DEMPage().DEMImage();
         image.OverClipBox().Hide();
         const QImage map = image.ToImage().convertToFormat(QImage::Format_RGB32);
         image.OverClipBox().Show();
@@ -426,9 +427,9 @@ TEST_F(KVMapPageTest, UnitsChangeRefreshesBarAndLabels)
         };
         Find<QAction>("EnvironmentOptions1")->trigger();
         const TBarRange range = ColorBarRange(info, TUnits{feet});
-        EXPECT_EQ(Form().ColorBar().Bar().Top(), range.Top);
-        EXPECT_EQ(Form().ColorBar().Bar().Bottom(), range.Bottom);
-        bars.push_back(Form().ColorBar().ToImage());
+        EXPECT_EQ(Form().DEMPage().ColorBar().Bar().Top(), range.Top);
+        EXPECT_EQ(Form().DEMPage().ColorBar().Bar().Bottom(), range.Bottom);
+        bars.push_back(Form().DEMPage().ColorBar().ToImage());
         // Geographic corners are degrees, minutes and seconds in either unit.
         EXPECT_TRUE(Text("SWEastDis").contains(QChar(0xB0)) && Text("SWEastDis").endsWith(" E"))
             << Text("SWEastDis").toStdString();
@@ -477,7 +478,7 @@ TEST_F(KVMapPageTest, DamagedFilesOpenOrFailCleanly)
         if (Form().Document().State().DEMLoaded) {
             ++opened;
             EXPECT_TRUE(Recorder.Errors.isEmpty());
-            EXPECT_EQ(Form().DEMImage().size(), QSize(dem.Cols() + 4, dem.Rows() + 4));
+            EXPECT_EQ(Form().DEMPage().DEMImage().size(), QSize(dem.Cols() + 4, dem.Rows() + 4));
             EXPECT_EQ(Form().Document().DemSelection, (TRect{0, 0, dem.Cols(), dem.Rows()}));
         } else {
             EXPECT_EQ(Recorder.Errors.size(), 1);

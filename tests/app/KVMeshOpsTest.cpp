@@ -6,9 +6,11 @@
 #include "AppTestSupport.h"
 #include "app/KVConvertProgress.h"
 #include "app/KVMeshOps.h"
+#include "app/KVModelPage.h"
 #include "app/KVOverlayPage.h"
 #include "app/KVSpecialEffects.h"
 #include "glview/GLViewer.h"
+#include "mapview/Colorbar.h"
 #include "support/TestData.h"
 #include "terrain/AdaptiveTerrain.h"
 #include "terrain/KVMesh.h"
@@ -51,7 +53,7 @@ protected:
         Form_ = std::make_unique<TForm1>(std::move(options));
         Form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->TerrainMesh() != nullptr; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->ModelPage().TerrainMesh() != nullptr; }));
         return *Form_;
     }
     void OpenSample()
@@ -75,7 +77,7 @@ TEST_F(KVMeshOpsTest, AnEmptyTopoGridIsRefusedWithTheProgramsMessage)
         dialogShown = true;
         return int(QDialog::Accepted);
     };
-    EXPECT_FALSE(form.RunConversion(form.TopoDocument()));
+    EXPECT_FALSE(form.ModelPage().RunConversion(form.TopoDocument()));
     EXPECT_FALSE(dialogShown);
     ASSERT_EQ(Recorder.Errors.size(), 1);
     EXPECT_TRUE(Recorder.Errors[0].startsWith(QStringLiteral("No Terrain Loaded Into Topo Editor")));
@@ -91,28 +93,29 @@ TEST_F(KVMeshOpsTest, ProcessFileFillsBothMeshesFromTheSelection)
         faces = Panel(dialog, "FacesDis");
         EXPECT_EQ(Panel(dialog, "ArraySizeDis"), QStringLiteral("200 X 150 = 30000"));
         EXPECT_FALSE(Panel(dialog, "MemSizeDis").isEmpty());
-        EXPECT_FALSE(form.Converting());
+        EXPECT_FALSE(form.ModelPage().Converting());
         return int(QDialog::Accepted);
     };
     ASSERT_TRUE(form.ConvertSelection(TRect{100, 50, 300, 200}));
     const TSampleCounts counts = SampleCounts(200, 150, 20);
     EXPECT_EQ(faces.toLongLong(), 2LL * (counts.NX - 1) * (counts.NY - 1));
-    EXPECT_EQ(form.TerrainMesh()->FaceCount(), faces.toInt());
-    EXPECT_EQ(form.BaseMesh()->FaceCount(), 2 + 4 * (counts.NX - 1) + 4 * (counts.NY - 1));
-    EXPECT_EQ(form.TerrainMesh()->GetColor(), TerrainColor);
-    EXPECT_EQ(form.BaseMesh()->GetColor(), BaseColor);
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->FaceCount(), faces.toInt());
+    EXPECT_EQ(form.ModelPage().BaseMesh()->FaceCount(), 2 + 4 * (counts.NX - 1) + 4 * (counts.NY - 1));
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->GetColor(), TerrainColor);
+    EXPECT_EQ(form.ModelPage().BaseMesh()->GetColor(), BaseColor);
     EXPECT_EQ(form.findChild<QTabWidget*>(QStringLiteral("MainPageControl"))->currentIndex(), 2);
-    EXPECT_FALSE(form.TrnProgressDlg().isVisible());
-    EXPECT_EQ(form.TrnProgressDlg().findChild<QLabel*>(QStringLiteral("ActionDis"))->text(), QStringLiteral("Done"));
-    EXPECT_FALSE(form.Converting());
+    EXPECT_FALSE(form.ModelPage().TrnProgressDlg().isVisible());
+    EXPECT_EQ(form.ModelPage().TrnProgressDlg().findChild<QLabel*>(QStringLiteral("ActionDis"))->text(),
+              QStringLiteral("Done"));
+    EXPECT_FALSE(form.ModelPage().Converting());
 
     // Cancel leaves the terrain as it is; the dialog keeps the last values.
     Recorder.OnDialog = [&](QDialog& dialog) {
         EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("SqrLimitSpin"))->value(), 20);
         return int(QDialog::Rejected);
     };
-    EXPECT_FALSE(form.RunConversion(form.TopoDocument()));
-    EXPECT_EQ(form.TerrainMesh()->FaceCount(), faces.toInt());
+    EXPECT_FALSE(form.ModelPage().RunConversion(form.TopoDocument()));
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->FaceCount(), faces.toInt());
 }
 
 // "Adaptive" in the dialog meshes the topo grid adaptively: the terrain drawn is within the
@@ -146,7 +149,7 @@ TEST_F(KVMeshOpsTest, TheAdaptiveChoiceMeshesEveryTopoCellWithinTheMaximumError)
     const double f = units.UnitFactor();
     const TElevationRaster raster =
         ElevationRasterFromTopo({&topo.Grid, topo.Spacing.East, topo.Spacing.North, 1.0, f});
-    TGLMesh& terrain = *form.TerrainMesh();
+    TGLMesh& terrain = *form.ModelPage().TerrainMesh();
     std::vector<TGridVertex> vertices;
     std::vector<uint32_t> triangles;
     for (int32_t k = 0; k < terrain.Vertices.Count(); ++k) {
@@ -165,10 +168,10 @@ TEST_F(KVMeshOpsTest, TheAdaptiveChoiceMeshesEveryTopoCellWithinTheMaximumError)
     EXPECT_EQ(report.CheckedSamples, int64_t(cols) * rows);
     EXPECT_EQ(report.VoidSamplesCovered, 0);
     EXPECT_LT(terrain.FaceCount(), 2 * (cols - 1) * (rows - 1) * 2 / 3); // fewer than the full grid
-    EXPECT_GT(form.BaseMesh()->FaceCount(), 2);
+    EXPECT_GT(form.ModelPage().BaseMesh()->FaceCount(), 2);
 
     // The dialog shows the count and the errors it measured.
-    const QString shown = Panel(form.TrnMeshDlg(), "AdaptiveResultDis");
+    const QString shown = Panel(form.ModelPage().TrnMeshDlg(), "AdaptiveResultDis");
     EXPECT_TRUE(shown.startsWith(QLocale().toString(terrain.FaceCount()) + QStringLiteral(" triangles, max error ")))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(QString::number(report.MaxError * f, 'f', 3))) << shown.toStdString();
@@ -185,7 +188,7 @@ TEST_F(KVMeshOpsTest, TheAdaptiveChoiceMeshesEveryTopoCellWithinTheMaximumError)
         EXPECT_EQ(dialog.findChild<QDoubleSpinBox*>(QStringLiteral("MaxErrorSpin"))->value(), maxError);
         return int(QDialog::Rejected);
     };
-    EXPECT_FALSE(form.RunConversion(form.TopoDocument()));
+    EXPECT_FALSE(form.ModelPage().RunConversion(form.TopoDocument()));
 }
 
 // The view's next frame.
@@ -216,7 +219,7 @@ TEST_F(KVMeshOpsTest, TheConvertedTerrainIsFittedAndFromAboveLooksDownOnItFitted
     OpenSample();
     Recorder.OnDialog = [&](QDialog&) { return int(QDialog::Accepted); };
     ASSERT_TRUE(form.ConvertSelection(TRect{20, 20, 380, 300}));
-    TGLViewer& viewer = form.GLViewer();
+    TGLViewer& viewer = form.ModelPage().GLViewer();
     {
         SCOPED_TRACE("after Convert 3D");
         EXPECT_EQ(BaseFrameEuler(viewer).x, 0.0) << "the starting orientation stays";
@@ -245,23 +248,23 @@ TEST_F(KVMeshOpsTest, ANewConversionStartsPlainAndCarriesTheContourIntervalToThe
         return int(QDialog::Accepted);
     };
     form.findChild<QAction*>(QStringLiteral("SpecialEffects1"))->trigger();
-    ASSERT_TRUE(form.TerrainMesh()->Texture->Enabled);
+    ASSERT_TRUE(form.ModelPage().TerrainMesh()->Texture->Enabled);
 
     auto* interval = form.findChild<QDoubleSpinBox*>(QStringLiteral("ContourSpinEdit"));
     ASSERT_NE(interval, nullptr);
     interval->setValue(40);
     Recorder.OnDialog = [&](QDialog&) { return int(QDialog::Accepted); };
-    ASSERT_TRUE(form.RunConversion(form.TopoDocument()));
-    EXPECT_FALSE(form.TerrainMesh()->Texture->Enabled) << "the terrain is back to its own colour";
-    EXPECT_EQ(form.TerrainMesh()->GetColor(), TerrainColor);
+    ASSERT_TRUE(form.ModelPage().RunConversion(form.TopoDocument()));
+    EXPECT_FALSE(form.ModelPage().TerrainMesh()->Texture->Enabled) << "the terrain is back to its own colour";
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->GetColor(), TerrainColor);
     EXPECT_EQ(form.findChild<QSpinBox*>(QStringLiteral("OverlayIntervalSpin"))->value(),
               static_cast<int>(std::lround(interval->value())));
 
     // A test figure afterwards takes the terrain's place without the old base around it.
     form.findChild<QAction*>(QStringLiteral("Torus1"))->trigger();
-    EXPECT_EQ(form.BaseMesh()->FaceCount(), 0);
-    EXPECT_EQ(form.GLViewer().TriangleCount(), 242);
-    EXPECT_FALSE(form.TerrainMesh()->Texture->Enabled);
+    EXPECT_EQ(form.ModelPage().BaseMesh()->FaceCount(), 0);
+    EXPECT_EQ(form.ModelPage().GLViewer().TriangleCount(), 242);
+    EXPECT_FALSE(form.ModelPage().TerrainMesh()->Texture->Enabled);
 }
 
 // Calls the conversion again from every repaint of the progress window's step label, which
@@ -293,9 +296,9 @@ TEST_F(KVMeshOpsTest, NoSecondConversionStartsWhileOneRuns)
     int started = 0;
     TReentry reentry([&] {
         ++attempts;
-        started += form.RunConversion(form.TopoDocument());
+        started += form.ModelPage().RunConversion(form.TopoDocument());
     });
-    form.TrnProgressDlg().findChild<QLabel*>(QStringLiteral("ActionDis"))->installEventFilter(&reentry);
+    form.ModelPage().TrnProgressDlg().findChild<QLabel*>(QStringLiteral("ActionDis"))->installEventFilter(&reentry);
     ASSERT_TRUE(form.ConvertSelection(TRect{100, 50, 200, 150}));
     EXPECT_GT(attempts, 0) << "the label repainted during the conversion";
     EXPECT_EQ(started, 0);
@@ -308,9 +311,9 @@ TEST_F(KVMeshOpsTest, SpecialEffectsRecolourTheConvertedTerrain)
     OpenSample();
     Recorder.OnDialog = [](QDialog&) { return int(QDialog::Accepted); };
     ASSERT_TRUE(form.ConvertSelection(TRect{100, 50, 200, 150}));
-    TTerrainTextureDlg& effects = form.TerrainTextureDlg();
-    effects.SetTarget(form.TerrainMesh(), [] {});
-    TGLMesh& terrain = *form.TerrainMesh();
+    TTerrainTextureDlg& effects = form.ModelPage().TerrainTextureDlg();
+    effects.SetTarget(form.ModelPage().TerrainMesh(), [] {});
+    TGLMesh& terrain = *form.ModelPage().TerrainMesh();
 
     effects.ColorBySlope();
     const int32_t faces = terrain.FaceCount();

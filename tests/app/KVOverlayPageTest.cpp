@@ -5,6 +5,7 @@
 #include "app/KVMain.h"
 
 #include "AppTestSupport.h"
+#include "app/KVModelPage.h"
 #include "app/KVOverlayDlg.h"
 #include "app/KVOverlayPage.h"
 #include "dem/KVDemReader.h"
@@ -66,7 +67,7 @@ protected:
         Form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
         Form_->OverlayPage().SetTopoSource([this] { return Topo.get(); });
-        Form_->ShowPage(3);
+        Form_->ShowPage(mpOverlay);
     }
 
     TOverlayPage& Page() { return Form_->OverlayPage(); }
@@ -242,7 +243,7 @@ TEST_F(KVOverlayPageTest, OptionsResampleToTheChosenSize)
 TEST_F(KVOverlayPageTest, ApplyDrapesThePictureOverTheTerrain)
 {
     LoadMap();
-    TGLMesh* mesh = Form_->TerrainMesh();
+    TGLMesh* mesh = Form_->ModelPage().TerrainMesh();
     ASSERT_NE(mesh, nullptr);
     mesh->ResetAll();
     Page().UpdateApplyEnabled();
@@ -314,7 +315,7 @@ TEST_F(KVOverlayPageTest, ATurnedDrapeShowsOnTheTerrainWhereTheEditorShowedIt)
     ASSERT_TRUE(Form_->WaitForOpen(60000));
     Recorder.OnDialog = [](QDialog&) { return int(QDialog::Accepted); }; // the conversion's defaults
     ASSERT_TRUE(Form_->ConvertSelection(TRect{60, 40, 260, 190}));
-    Form_->ShowPage(3);
+    Form_->ShowPage(mpOverlay);
     Page().SetOverlayPicture(Checkerboard(256), QString());
     for (int i = 0; i < 10; ++i)
         Click("OverlayRotLeftBtn");
@@ -324,8 +325,8 @@ TEST_F(KVOverlayPageTest, ATurnedDrapeShowsOnTheTerrainWhereTheEditorShowedIt)
     Click("ApplyOverBtn");
     ASSERT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join(" ").toStdString();
 
-    TGLViewer& viewer = Form_->GLViewer();
-    Form_->BaseMesh()->Visible = false;
+    TGLViewer& viewer = Form_->ModelPage().GLViewer();
+    Form_->ModelPage().BaseMesh()->Visible = false;
     viewer.BaseFrame().RotateBy(90.0, 0.0, 0.0); // the terrain's top towards the eye
     const QImage view = viewer.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     std::array<double, 16> projection{};
@@ -340,7 +341,7 @@ TEST_F(KVOverlayPageTest, ATurnedDrapeShowsOnTheTerrainWhereTheEditorShowedIt)
     TOverlayDocument unturned = doc;
     unturned.Rotation = 0.0;
     const TOverlayLayout unturnedLayout = OverlayLayoutFor(unturned, cols, rows);
-    const TGLMesh& terrain = *Form_->TerrainMesh();
+    const TGLMesh& terrain = *Form_->ModelPage().TerrainMesh();
     int checked = 0, agreeing = 0, agreeingUnturned = 0;
     for (int32_t i = 0; i < terrain.Vertices.Count(); i += 7) {
         const Vector3D v = terrain.Vertices.Get(i);

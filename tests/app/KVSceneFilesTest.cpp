@@ -4,6 +4,7 @@
 #include "app/KVMain.h"
 
 #include "AppTestSupport.h"
+#include "app/KVModelPage.h"
 #include "gl/GLTestFigures.h"
 #include "glview/GLViewer.h"
 #include "scenefiles/GLXMLWriter.h"
@@ -49,7 +50,7 @@ protected:
         Form_ = std::make_unique<TForm1>(std::move(options));
         Form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->TerrainMesh() != nullptr; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->ModelPage().TerrainMesh() != nullptr; }));
         return *Form_;
     }
     void Trigger(const char* command) { Form_->findChild<QAction*>(QLatin1String(command))->trigger(); }
@@ -57,10 +58,10 @@ protected:
     // A torus in the terrain mesh and a soccer ball in the base mesh, the scene turned.
     void FillScene()
     {
-        Form_->GLViewer().SetShowDefaultScene(false); // empties the first mesh, the terrain mesh
-        BuildTestFigure(*Form_->TerrainMesh(), stTorus);
-        BuildTestFigure(*Form_->BaseMesh(), stSoccerBall);
-        Form_->GLViewer().BaseFrame().Position = {1, 2, 3};
+        Form_->ModelPage().GLViewer().SetShowDefaultScene(false); // empties the first mesh, the terrain mesh
+        BuildTestFigure(*Form_->ModelPage().TerrainMesh(), stTorus);
+        BuildTestFigure(*Form_->ModelPage().BaseMesh(), stSoccerBall);
+        Form_->ModelPage().GLViewer().BaseFrame().Position = {1, 2, 3};
     }
     QString File(const char* name) const { return QString::fromStdString((Files / name).string()); }
 
@@ -83,20 +84,20 @@ TEST_F(KVSceneFilesTest, TerrainFileSavedAndLoadedBringsTheSceneBack)
     EXPECT_FALSE(progress.empty());
     EXPECT_EQ(Recorder.Errors, QStringList());
 
-    form.ShowPage(0);
+    form.ShowPage(mpDEM);
     Recorder.OpenAnswers << File("scene.txml");
     Trigger("LoadTerrainFile1");
     EXPECT_EQ(Recorder.Errors, QStringList());
     EXPECT_EQ(Recorder.FileRequests, (QStringList{"Save Terrain File", "Load Terrain File"}));
     EXPECT_EQ(Page(), 2);
     // The two terrain meshes are emptied and the file's two meshes appended after them.
-    const TGLMeshList& meshes = form.GLViewer().BaseFrame().Meshes();
+    const TGLMeshList& meshes = form.ModelPage().GLViewer().BaseFrame().Meshes();
     ASSERT_EQ(meshes.Count(), 4);
-    EXPECT_EQ(form.TerrainMesh()->FaceCount(), 0);
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->FaceCount(), 0);
     EXPECT_EQ(meshes.Mesh(2)->FaceCount(), 242);
     EXPECT_EQ(meshes.Mesh(3)->FaceCount(), 180);
-    EXPECT_EQ(form.GLViewer().BaseFrame().Position, (Vector3D{0, 0, 0})) << "the base frame is reset";
-    EXPECT_TRUE(form.GLViewer().RenderEnabled());
+    EXPECT_EQ(form.ModelPage().GLViewer().BaseFrame().Position, (Vector3D{0, 0, 0})) << "the base frame is reset";
+    EXPECT_TRUE(form.ModelPage().GLViewer().RenderEnabled());
 }
 
 TEST_F(KVSceneFilesTest, TerrainCommandsActOnTheLoadedTerrain)
@@ -107,7 +108,7 @@ TEST_F(KVSceneFilesTest, TerrainCommandsActOnTheLoadedTerrain)
     Trigger("SaveTerrainFile1");
     Recorder.OpenAnswers << File("scene.txml");
     Trigger("LoadTerrainFile1");
-    const TGLMeshList& meshes = form.GLViewer().BaseFrame().Meshes();
+    const TGLMeshList& meshes = form.ModelPage().GLViewer().BaseFrame().Meshes();
     ASSERT_EQ(meshes.Count(), 4);
     TGLMesh& loadedTerrain = *meshes.Mesh(2);
     TGLMesh& loadedBase = *meshes.Mesh(3);
@@ -131,24 +132,26 @@ TEST_F(KVSceneFilesTest, XFileRefillsTheTerrainMeshesAndExportsWrite)
 {
     TForm1& form = Form();
     FillScene();
-    Recorder.SaveAnswers << File("scene.x") << File("model.glb") << File("model.obj");
+    Recorder.SaveAnswers << File("scene.x") << File("model.glb") << File("model.obj") << File("model.3mf");
     Trigger("SaveXFile1");
+    Trigger("ExportModel1");
     Trigger("ExportModel1");
     Trigger("ExportModel1");
     EXPECT_TRUE(std::filesystem::exists(Files / "model.glb"));
     EXPECT_TRUE(std::filesystem::exists(Files / "model.mtl"));
+    EXPECT_TRUE(std::filesystem::exists(Files / "model.3mf"));
 
-    form.TerrainMesh()->ResetAll();
-    form.ShowPage(0);
+    form.ModelPage().TerrainMesh()->ResetAll();
+    form.ShowPage(mpDEM);
     Recorder.OpenAnswers << File("scene.x");
     Trigger("LoadXFile1");
     EXPECT_EQ(Recorder.Errors, QStringList());
     EXPECT_EQ(Page(), 2);
-    ASSERT_EQ(form.GLViewer().BaseFrame().Meshes().Count(), 2);
-    EXPECT_EQ(form.TerrainMesh()->FaceCount(), 242);
-    EXPECT_EQ(form.TerrainMesh()->Name(), "Terrain_Mesh");
-    EXPECT_EQ(form.BaseMesh()->FaceCount(), 180);
-    EXPECT_EQ(form.TerrainMesh()->RenderMode(), rmSmooth);
+    ASSERT_EQ(form.ModelPage().GLViewer().BaseFrame().Meshes().Count(), 2);
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->FaceCount(), 242);
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->Name(), "Terrain_Mesh");
+    EXPECT_EQ(form.ModelPage().BaseMesh()->FaceCount(), 180);
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->RenderMode(), rmSmooth);
 }
 
 TEST_F(KVSceneFilesTest, AFailedLoadIsReportedAndRenderingComesBack)
@@ -159,7 +162,7 @@ TEST_F(KVSceneFilesTest, AFailedLoadIsReportedAndRenderingComesBack)
     Trigger("LoadXFile1");
     EXPECT_EQ(Recorder.Errors,
               QStringList{QString::fromStdString((Files / "broken.x").string()) + ": File Type Unsupported: BZip"});
-    EXPECT_TRUE(form.GLViewer().RenderEnabled());
+    EXPECT_TRUE(form.ModelPage().GLViewer().RenderEnabled());
 }
 
 TEST_F(KVSceneFilesTest, SceneNamedOnTheCommandLineOpensOnThe3DPageFitted)
@@ -174,11 +177,11 @@ TEST_F(KVSceneFilesTest, SceneNamedOnTheCommandLineOpensOnThe3DPageFitted)
     for (const char* name : {"torus.x", "torus.txml"}) {
         SCOPED_TRACE(name);
         TForm1& form = Form(File(name));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Page() == 2 && form.GLViewer().FrameCount() > 0; }))
-            << "page " << Page() << ", frames " << form.GLViewer().FrameCount() << ", errors "
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Page() == 2 && form.ModelPage().GLViewer().FrameCount() > 0; }))
+            << "page " << Page() << ", frames " << form.ModelPage().GLViewer().FrameCount() << ", errors "
             << Recorder.Errors.join(QStringLiteral("; ")).toStdString();
-        EXPECT_EQ(form.GLViewer().TriangleCount(), 242);
-        const QImage view = form.GLViewer().grabFramebuffer();
+        EXPECT_EQ(form.ModelPage().GLViewer().TriangleCount(), 242);
+        const QImage view = form.ModelPage().GLViewer().grabFramebuffer();
         const QRect drawn = DrawnPart(view);
         ASSERT_TRUE(drawn.isValid()) << "nothing drawn";
         // Inside the frame with a margin, and filling it: not cut off, not tiny, not seen from within.
@@ -201,10 +204,10 @@ TEST_F(KVSceneFilesTest, XFileNamedOnTheCommandLineIsReadIntoTheScene)
         ExportModel(scene, Files / "torus.x");
     }
     TForm1& form = Form(File("torus.x"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.TerrainMesh()->FaceCount() == 242; }));
-    form.ShowPage(2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.GLViewer().FrameCount() > 0; }));
-    EXPECT_EQ(form.TerrainMesh()->FaceCount(), 242) << "the viewer's first frame keeps the loaded mesh";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.ModelPage().TerrainMesh()->FaceCount() == 242; }));
+    form.ShowPage(mpModel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.ModelPage().GLViewer().FrameCount() > 0; }));
+    EXPECT_EQ(form.ModelPage().TerrainMesh()->FaceCount(), 242) << "the viewer's first frame keeps the loaded mesh";
     EXPECT_EQ(Recorder.Errors, QStringList());
 }
 

@@ -4,6 +4,7 @@
 #include "app/KVTopoSheet.h"
 
 #include "AppTestSupport.h"
+#include "app/KVDEMPage.h"
 #include "app/KVEnvironDlg.h"
 #include "app/KVMain.h"
 #include "app/KVMapView.h"
@@ -112,8 +113,8 @@ protected:
     void EditOnMap(QPoint topLeft, QPoint bottomRight)
     {
         const TDEMArray& dem = Form_->Document().CurrentDEM;
-        Drag(Form_->DEMImage(), {0, 0}, topLeft);
-        Drag(Form_->DEMImage(), {dem.Cols(), dem.Rows()}, bottomRight);
+        Drag(Form_->DEMPage().DEMImage(), {0, 0}, topLeft);
+        Drag(Form_->DEMPage().DEMImage(), {dem.Cols(), dem.Rows()}, bottomRight);
         ASSERT_EQ(Form_->Document().DemSelection, (TRect{topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()}));
         Find<QAction>("TopoEditBtn")->trigger();
     }
@@ -344,8 +345,8 @@ TEST_F(KVTopoSheetTest, FittedPictureNeedsNoScrollBar)
         {{10, 10}, {21, 21}}, {{10, 10}, {31, 23}}, {{0, 0}, {60, 8}}, {{40, 40}, {47, 140}}, {{0, 0}, {300, 200}}};
     for (const auto& selection : selections) {
         SCOPED_TRACE(testing::Message() << selection.BottomRight.x() << ", " << selection.BottomRight.y());
-        Form().ShowPage(0);
-        Form().ResetBox();
+        Form().ShowPage(mpDEM);
+        Form().DEMPage().ResetBox();
         EditOnMap(selection.TopLeft, selection.BottomRight);
         QApplication::processEvents();
         auto* scroll = Find<QScrollArea>("ScrollBox1");
@@ -451,7 +452,7 @@ TEST_F(KVTopoSheetTest, FeetAndMetreFilesShowTheSameGroundInEitherUnits)
         Recorder.OnDialog = nullptr;
         Form().OpenDEMFile(QString::fromStdString(file.string()));
         ASSERT_TRUE(Form().WaitForOpen(60000));
-        Form().ResetBox();
+        Form().DEMPage().ResetBox();
         EditOnMap({0, 0}, {8, 6});
         ASSERT_EQ(Topo().Grid.Cols(), 7);
         ASSERT_EQ(Topo().Grid.Rows(), 5);
@@ -466,7 +467,7 @@ TEST_F(KVTopoSheetTest, FeetAndMetreFilesShowTheSameGroundInEitherUnits)
         EXPECT_EQ(Text("ElevDis").toStdString(), row.Elevation);
 
         const double f = Form().Document().Units().UnitFactor();
-        const TColor expected = Form().ColorBar().Bar().GetBandColor(row.LevelMetres * f);
+        const TColor expected = Form().DEMPage().ColorBar().Bar().GetBandColor(row.LevelMetres * f);
         const QImage picture = TopoPicture();
         for (const int y : {10, 30, 50}) {
             const QRgb pixel = picture.pixel(row.LevelX, y);
@@ -492,12 +493,12 @@ TEST_F(KVTopoSheetTest, EmptySelectionAndEmptyGridAreRefusedWithTheirMessages)
     EXPECT_FALSE(Sheet().TopoTerrainLoaded());
 
     // Once loaded, an empty selection leaves the grid and the options as they were.
-    Form().ResetBox();
+    Form().DEMPage().ResetBox();
     EditOnMap({10, 10}, {60, 50});
     ASSERT_EQ(Topo().Grid.Cols(), 50);
     Find<QSpinBox>("SpaceSpin")->setValue(3);
-    Form().ShowPage(0);
-    Form().ResetBox();
+    Form().ShowPage(mpDEM);
+    Form().DEMPage().ResetBox();
     EditOnMap({30, 30}, {80, 30});
     EXPECT_EQ(Recorder.Informations.size(), 2);
     EXPECT_EQ(CurrentPage(), 0);

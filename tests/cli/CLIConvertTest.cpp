@@ -214,7 +214,7 @@ TEST(CLIConvert, ADrapedPictureTravelsWithTheScene)
                                  (scratch / "map.bmp").string() + "'",
                              scratch, err),
                   1);
-        EXPECT_NE(err.find("--drape goes into .txml, .x, .glb and .obj files"), std::string::npos) << err;
+        EXPECT_NE(err.find("--drape goes into .3mf, .txml, .x, .glb and .obj files"), std::string::npos) << err;
         EXPECT_NE(err.find(std::string(name) + " cannot keep the picture"), std::string::npos) << err;
         EXPECT_FALSE(std::filesystem::exists(scratch / name));
     }
@@ -231,11 +231,11 @@ TEST(CLIConvert, RefusalsSayWhyAndWriteNothing)
     const std::string dxf = "'" + (scratch / "out.dxf").string() + "'";
     const std::string stl = "'" + (scratch / "out.stl").string() + "'";
     const TCase cases[] = {
-        {"unknown kind of file", "--box 0,0,50,50 " + dxf, "OUT must end in .stl, .txml, .x"},
+        {"unknown kind of file", "--box 0,0,50,50 " + dxf, "OUT must end in .stl, .3mf, .txml, .x"},
         {"no box", stl, "convert needs --box"},
         {"box off the map", "--box 900,900,950,950 " + stl, "The box selects no cells of the map"},
         {"budget out of range", "--box 0,0,50,50 --budget 1001 " + stl, "--budget must lie between"},
-        {"open solid", "--box 0,0,50,50 --no-base " + stl, "--no-base leaves an STL solid open"},
+        {"open solid", "--box 0,0,50,50 --no-base " + stl, "--no-base leaves a printed solid open"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

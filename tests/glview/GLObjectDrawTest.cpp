@@ -60,21 +60,24 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return Viewer_->FrameCount() > 0; }));
     }
 
-    // A bumpy grid of 12 x 12 quads in three colours, one face with a white corner, fitted into
-    // the view and a little turned so that a part of it leaves the view; or all in one colour
-    // (drawn with a current colour instead of a colour array).
-    TGLMesh& BumpyGrid(bool oneColour = false)
+    // A bumpy grid of 12 x 12 quads (or as many finer ones) in three colours, one face with a
+    // white corner, fitted into the view and a little turned so that a part of it leaves the
+    // view; or all in one colour (drawn with a current colour instead of a colour array).
+    TGLMesh& BumpyGrid(bool oneColour = false, int quads = 12)
     {
         TGLMesh& mesh = *Viewer_->FirstMesh();
         mesh.ResetAll();
-        const auto at = [](int x, int y) {
-            return Vector3D{x * 0.25 - 1.5, y * 0.2 - 1.2, 0.3 * std::sin(x * 0.9) * std::cos(y * 0.7)};
+        const double step = 12.0 / quads;
+        const auto at = [step](int x, int y) {
+            const double u = x * step;
+            const double v = y * step;
+            return Vector3D{u * 0.25 - 1.5, v * 0.2 - 1.2, 0.3 * std::sin(u * 0.9) * std::cos(v * 0.7)};
         };
         const uint32_t colours[] = {0x2020E0, 0x20C020, 0xE02020};
-        for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < quads; ++y)
+            for (int x = 0; x < quads; ++x)
                 mesh.AddQuad(at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1),
-                             colours[oneColour ? 1 : (x / 4 + y / 6) % 3]);
+                             colours[oneColour ? 1 : (x * 12 / quads / 4 + y * 12 / quads / 6) % 3]);
         if (!oneColour)
             mesh.FaceColor.Put(40, TColorTriple{{0x20C020, 0xFFFFFF, 0x20C020}});
         mesh.DataChanged();
@@ -156,6 +159,39 @@ TEST_F(GLObjectDrawTest, SharedVerticesDrawTheSamePixelsAsEachTrianglesOwnCorner
                                   << (c.OneColour ? ", one colour" : "")
                                   << (way == dwBufferObjects ? ", buffer objects" : ", client arrays");
         }
+    }
+}
+
+TEST_F(GLObjectDrawTest, FacesLaidOutByColumnsDrawTheSamePixelsAsTheGridsOrder)
+{
+    // A finer grid, so that columns hold many faces and many faces straddle cells; each
+    // drawn in the grid's order from the faces' own corners and from the buffers laid out by columns.
+    struct TCase {
+        uint8_t Mode;
+        bool OneColour;
+        bool Reordered;
+    };
+    const TCase cases[] = {{rmFlat, false, true},  {rmSmooth, false, true}, {rmFlat, true, true},
+                           {rmSmooth, true, true}, {rmWire, true, true},    {rmWire, false, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.Mode) << (c.OneColour ? ", one colour" : ""));
+        TGLMesh& mesh = BumpyGrid(c.OneColour, 60);
+        mesh.SetRenderMode(c.Mode);
+        TGLMeshBuffers kept;
+        const std::vector<uint8_t> reordered = Pixels(mesh, dwBufferObjects, &kept);
+        Viewer_->makeCurrent();
+        const TGLMeshBuffer* buffer = kept.Upload(mesh, c.Mode == rmWire);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->Reordered, c.Reordered);
+        kept.FreeAll();
+        Viewer_->doneCurrent();
+        const std::vector<uint8_t> own = Pixels(mesh, dwOwnCorners);
+        size_t differ = 0;
+        for (size_t i = 0; i < own.size(); ++i)
+            differ += own[i] != reordered[i];
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(std::count(own.begin(), own.end(), 0), ViewWidth * ViewHeight / 4)
+            << "the grid should leave the view";
     }
 }
 
