@@ -3,12 +3,14 @@
 // ".dem", which reaches GDAL when it holds no USGS header), then opened as the program opens
 // elevation files. Only the allowed drivers may read it: the load must fail only with
 // EKorvelaError (or run out of memory cleanly), never crash, hang or allocate beyond what the
-// file's bytes justify; a loaded grid must describe its cells.
+// file's bytes justify; a loaded grid must describe its cells. The file is then read again a
+// window at a time, under the same rules.
 #include "gdalio/KVElevationFile.h"
 #include "platform/KVError.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         kv::LoadElevationFile(file, dem);
         if (dem.Cols() > 0 && dem.Rows() > 0)
             (void)dem.GetValue(dem.Cols() - 1, dem.Rows() - 1);
+    } catch (const kv::EKorvelaError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    // The same file read a window at a time: its range, a decimated read of the whole and a box.
+    try {
+        const std::unique_ptr<kv::TRasterSource> raster = kv::OpenElevationRaster(file);
+        raster->Range();
+        const kv::TRasterWindow window = raster->ReadFitted(raster->Whole(), {64, 64 * 64}, dem);
+        if (dem.Cols() != window.Cols || dem.Rows() != window.Rows)
+            std::abort();
+        raster->ReadBox({0, 0, std::min(raster->Cols(), 3), std::min(raster->Rows(), 3)}, dem);
     } catch (const kv::EKorvelaError&) {
     } catch (const std::bad_alloc&) {
     }

@@ -28,12 +28,18 @@ std::string Fixed3(double value)
 
 } // namespace
 
-TTerrainBuild AdaptiveTerrainBuild(const TDEMArray& dem, const TCellBox& box, const TAdaptiveRequest& request,
+TTerrainBuild AdaptiveTerrainBuild(TDEMArray&& dem, const TCellBox& box, const TAdaptiveRequest& request,
                                    const TTerrainSettings& settings, const TPrintOptions& print, const TUnits& units,
                                    const TDressingRequest& dressing)
 {
     auto state = std::make_shared<TAdaptiveState>();
     state->Raster = ElevationRasterFromDEM(dem, box);
+    state->Spacing = CellBoxSpacing(dem, box);
+    const double unitFactor = units.UnitFactor();
+    const auto dressings = std::make_shared<const TTerrainDressings>(PrepareDressings(
+        dressing, dem, {box.C0, box.R0, box.C1, box.R1},
+        {state->Raster.Width, state->Raster.Height, state->Spacing.East, state->Spacing.North, unitFactor}));
+    dem = TDEMArray(); // its cells live on as the raster's heights: the grid's memory goes back before meshing
     TAdaptiveLimits limits;
     limits.MaxError = request.MaxError ? *request.MaxError / units.UnitFactor() : 0.0; // metres
     limits.MaxTriangles = request.Triangles.value_or(0);
@@ -42,11 +48,6 @@ TTerrainBuild AdaptiveTerrainBuild(const TDEMArray& dem, const TCellBox& box, co
     if (state->Mesh.TriangleCount() == 0)
         throw EKorvelaError(EmptyAdaptiveMeshMessage);
     const TMeshErrorReport error = MeasureMeshError(state->Raster.View(), state->Mesh.Vertices, state->Mesh.Triangles);
-    state->Spacing = CellBoxSpacing(dem, box);
-    const double unitFactor = units.UnitFactor();
-    const auto dressings = std::make_shared<const TTerrainDressings>(PrepareDressings(
-        dressing, dem, {box.C0, box.R0, box.C1, box.R1},
-        {state->Raster.Width, state->Raster.Height, state->Spacing.East, state->Spacing.North, unitFactor}));
 
     TTerrainBuild build;
     build.Cols = state->Raster.Width;

@@ -22,10 +22,11 @@ struct TAdaptiveRequest {
     bool Wanted() const { return MaxError || Triangles; }
 };
 
-// Meshes the box of the DEM (the mesh is built here, once); the build writes it as a solid or
-// fills the scene with it, dressed as asked (a picture, GPS tracks), and reports the measured
-// errors. Throws EKorvelaError for what cannot be built.
-TTerrainBuild AdaptiveTerrainBuild(const TDEMArray& dem, const TCellBox& box, const TAdaptiveRequest& request,
+// Meshes the box of the DEM (the mesh is built here, once; the DEM is emptied once its box is
+// taken, so its grid is not held beside the mesher); the build writes it as a solid or
+// fills the scene with it, dressed as asked (a picture, GPS tracks), and reports the measured errors. Throws
+// EKorvelaError for what cannot be built.
+TTerrainBuild AdaptiveTerrainBuild(TDEMArray&& dem, const TCellBox& box, const TAdaptiveRequest& request,
                                    const TTerrainSettings& settings, const TPrintOptions& print, const TUnits& units,
                                    const TDressingRequest& dressing);
 

@@ -246,16 +246,25 @@ int RunConvert(const TArgs& args)
         CheckWritablePlace(*render);
     const TUnits units = WorkingUnits(request.UseFeet);
     TDEMArray dem;
-    LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
     TTerrainBuild build;
-    if (adaptive.Wanted()) {
+    if (cells) {
+        // Only the box's cells are read, at full resolution.
+        const std::unique_ptr<TRasterSource> raster = OpenElevationRaster(split.Operands[0]);
+        const TCellBox box = ParseCellsOption(*cells, raster->Cols(), raster->Rows());
+        if (!adaptive.Wanted())
+            CheckEvenGridBox(box);
+        raster->ReadBox(box, dem, TerminalProgress("reading"));
+        const TCellBox read{0, 0, dem.Cols(), dem.Rows()};
+        if (adaptive.Wanted())
+            build = AdaptiveTerrainBuild(std::move(dem), read, adaptive, settings, print, units, dressing);
+        else
+            build = EvenTerrainBuild(dem, TerrainInputFromCells(dem, read, units), settings, print, dressing);
+    } else if (adaptive.Wanted()) {
+        LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
         const TCellBox whole{0, 0, dem.Cols(), dem.Rows()};
-        build = AdaptiveTerrainBuild(dem, cells ? ParseCellsOption(*cells, dem) : whole, adaptive, settings, print,
-                                     units, dressing);
-    } else if (cells) {
-        build = EvenTerrainBuild(dem, TerrainInputFromCells(dem, ParseCellsOption(*cells, dem), units), settings, print,
-                                 dressing);
+        build = AdaptiveTerrainBuild(std::move(dem), whole, adaptive, settings, print, units, dressing);
     } else {
+        LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
         build = EvenTerrainBuild(dem, TerrainInputFromBox(dem, *box, units), settings, print, dressing);
     }
     output.Render = render;

@@ -24,6 +24,11 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
     GDAL().LoadGDALFile(fileName, dem, progress);
 }
 
+std::unique_ptr<TRasterSource> OpenGDALRaster(const std::filesystem::path& fileName)
+{
+    return GDAL().OpenGDALRaster(fileName);
+}
+
 void SaveGeoTIFFFile(const TDEMArray& dem, const std::filesystem::path& fileName, const TProgressProc& progress)
 {
     GDAL().SaveGeoTIFFFile(dem, fileName, progress);

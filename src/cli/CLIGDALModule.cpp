@@ -8,7 +8,8 @@
 
 extern "C" __attribute__((visibility("default"))) const void* KorvelaCLIGDALModule()
 {
-    static const kv::cli::TGDALModule module{&kv::LoadGDALFile, &kv::SaveGeoTIFFFile, &kv::CellPointsOfWGS84,
+    static const kv::cli::TGDALModule module{&kv::LoadGDALFile,        &kv::OpenGDALRaster,
+                                             &kv::SaveGeoTIFFFile,     &kv::CellPointsOfWGS84,
                                              &kv::PictureGeoreference, &kv::WarpPictureOntoCells};
     return &module;
 }

@@ -37,16 +37,18 @@ int RunInfo(const TArgs& args)
     const std::string& file = split.Operands.front();
     const TUnits units{useFeet ? *useFeet : LoadSettings(SettingsFolder()).UseFeet};
 
-    TDEMArray dem;
-    LoadElevationFile(file, dem, TerminalProgress("reading"));
+    // The header, and the range of the cells read through a strip at a time: no grid is held.
+    const std::unique_ptr<TRasterSource> raster = OpenElevationRaster(file);
+    raster->Range(TerminalProgress("reading"));
+    const TDEMInfo& info = raster->Header();
     // The program draws the map right after opening, so the colour spacing is the one of
     // that drawing.
-    const double colorSpacing = (dem.Info.DataMax - dem.Info.DataMin) / 15.0;
+    const double colorSpacing = (info.DataMax - info.DataMin) / 15.0;
     // The header's texts come from the file: never hand their control bytes to the terminal.
-    for (const std::string& line : DEMInfoLines(dem.Info, colorSpacing, units))
+    for (const std::string& line : DEMInfoLines(info, colorSpacing, units))
         std::printf("%s\n", TerminalSafe(line).c_str());
-    std::printf("%s\n\n", GroundSpacingText(dem.Info).c_str());
-    for (const std::string& line : DEMErrorLines(dem.Info))
+    std::printf("%s\n\n", GroundSpacingText(info).c_str());
+    for (const std::string& line : DEMErrorLines(info))
         std::printf("%s\n", TerminalSafe(line).c_str());
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "platform/SettingsFolder.h"
 #include "platform/Units.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ const char* const MapHelp =
     "\n"
     "Draws the map of FILE as the program shows it, one pixel per cell on a white picture\n"
     "of (columns + 4) x (rows + 4) pixels, and saves it as OUT.png (a palette of its colours\n"
-    "when it has at most 256, 8-bit RGB otherwise).\n"
+    "when it has at most 256, 8-bit RGB otherwise). A raster of more than 4096 cells in\n"
+    "either direction or more than 16 M cells is drawn from a decimated read, one pixel per\n"
+    "block of N x N cells (N on stderr).\n"
     "The modes named are drawn and the others not; with none named, the plot options\n"
     "of the settings file (Korvela.ini) apply. The contrast is the settings file's\n"
     "(3 unless it says otherwise) unless --contrast is given; the light comes from the\n"
@@ -81,8 +84,13 @@ int RunMap(const TArgs& args)
     }
 
     CheckWritablePlace(files[1]);
+    // Only as many cells as the picture shows one pixel each are read.
+    const std::unique_ptr<TRasterSource> raster = OpenElevationRaster(files[0]);
     TDEMArray dem;
-    LoadElevationFile(files[0], dem, TerminalProgress("reading"));
+    const TRasterWindow window = raster->ReadFitted(raster->Whole(), MapPixelBudget, dem, TerminalProgress("reading"));
+    if (window.Decimated())
+        std::fprintf(stderr, "korvela3d-cli: one pixel of the map shows %d x %d cells of the %d x %d raster\n",
+                     window.Step, window.Step, raster->Cols(), raster->Rows());
     TColorBar bar; // the map's bar: dc20, 19 even bands over the grid's range
     const TBarRange range = ColorBarRange(dem.Info, units);
     bar.SetRange(range.Top, range.Bottom);

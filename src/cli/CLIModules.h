@@ -20,6 +20,7 @@ namespace kv::cli {
 
 struct TGDALModule {
     void (*LoadGDALFile)(const std::filesystem::path&, TDEMArray&, const TProgressProc&);
+    std::unique_ptr<TRasterSource> (*OpenGDALRaster)(const std::filesystem::path&);
     void (*SaveGeoTIFFFile)(const TDEMArray&, const std::filesystem::path&, const TProgressProc&);
     std::vector<TCellPoint> (*CellPointsOfWGS84)(const TDEMArray&, std::span<const TGeoPoint>);
     std::optional<TPictureGeoreference> (*PictureGeoreference)(const std::filesystem::path&, std::string*);

@@ -88,6 +88,11 @@ TTerrainInput TerrainInputFromBox(const TDEMArray& dem, const TRect& box, const 
 
 TCellBox ParseCellsOption(const std::string& text, const TDEMArray& dem)
 {
+    return ParseCellsOption(text, dem.Cols(), dem.Rows());
+}
+
+TCellBox ParseCellsOption(const std::string& text, int32_t cols, int32_t rows)
+{
     int32_t v[4] = {0, 0, 0, 0};
     const char* at = text.data();
     const char* end = text.data() + text.size();
@@ -98,9 +103,9 @@ TCellBox ParseCellsOption(const std::string& text, const TDEMArray& dem)
         at = next + 1;
     }
     const TCellBox box{v[0], v[1], v[2], v[3]};
-    if (box.C0 < 0 || box.R0 < 0 || box.C1 > dem.Cols() || box.R1 > dem.Rows() || box.Width() < 2 || box.Height() < 2)
+    if (box.C0 < 0 || box.R0 < 0 || box.C1 > cols || box.R1 > rows || box.Width() < 2 || box.Height() < 2)
         throw EUsageError{"--cells " + text + " is not a box of at least 2 x 2 cells within the " +
-                          std::to_string(dem.Cols()) + " x " + std::to_string(dem.Rows()) + " grid"};
+                          std::to_string(cols) + " x " + std::to_string(rows) + " grid"};
     return box;
 }
 
@@ -111,13 +116,18 @@ TGroundSpacing CellBoxSpacing(const TDEMArray& dem, const TCellBox& box)
     return ComputeGroundSpacing(dem.Info, GridRowLatitude(dem.Info, centreRow));
 }
 
-TTerrainInput TerrainInputFromCells(const TDEMArray& dem, const TCellBox& box, const TUnits& units)
+void CheckEvenGridBox(const TCellBox& box)
 {
     if (box.Width() > TopoCapacity || box.Height() > TopoCapacity)
         throw EUsageError{"--cells with the even grid takes at most " + std::to_string(TopoCapacity) + " x " +
                           std::to_string(TopoCapacity) + " cells (the topo grid), found " +
                           std::to_string(box.Width()) + " x " + std::to_string(box.Height()) +
                           "; --max-error or --triangles mesh larger boxes"};
+}
+
+TTerrainInput TerrainInputFromCells(const TDEMArray& dem, const TCellBox& box, const TUnits& units)
+{
+    CheckEvenGridBox(box);
     TTerrainInput input;
     input.Topo = std::make_unique<TTopoDocument>();
     TTopoGrid& grid = input.Topo->Grid;

@@ -60,10 +60,14 @@ TTerrainInput TerrainInputFromBox(const TDEMArray& dem, const TRect& box, const 
 // "C0,R0,C1,R1": a box of the DEM's cells as `grid` numbers them (columns from the west, rows
 // from the north, C1 and R1 exclusive), at least 2 x 2 and within the grid; throws EUsageError.
 TCellBox ParseCellsOption(const std::string& text, const TDEMArray& dem);
+// The same for a raster of cols x rows cells.
+TCellBox ParseCellsOption(const std::string& text, int32_t cols, int32_t rows);
 // Metres between the box's columns and rows; geographic cells measured at the box's centre row.
 TGroundSpacing CellBoxSpacing(const TDEMArray& dem, const TCellBox& box);
+// Refuses (EUsageError) a box larger than the topo grid for the even conversion.
+void CheckEvenGridBox(const TCellBox& box);
 // Exactly the box's cells in a topo grid, for the even conversion; a box larger than the topo
-// grid is refused (EUsageError).
+// grid is refused (CheckEvenGridBox).
 TTerrainInput TerrainInputFromCells(const TDEMArray& dem, const TCellBox& box, const TUnits& units);
 
 } // namespace kv::cli

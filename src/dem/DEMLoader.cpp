@@ -4,7 +4,7 @@
 #include "DEMFields.h"
 #include "DEMLoaderPaths.h"
 #include "DEMRecords.h"
-#include "platform/FileIO.h"
+#include "platform/FileBytes.h"
 #include "platform/KVError.h"
 #include "platform/Rounding.h"
 
@@ -18,14 +18,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#define KV_DEM_MAP_FILES 1
-#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -508,60 +500,6 @@ bool ReadProfilesFoundFirst(std::span<const char> data, const TDEMBlockReader& r
     defects.ProfilesOutOfBounds = scan.Defects.ProfilesOutOfBounds;
     return true;
 }
-
-// ---- Files ----------------------------------------------------------------------------------
-
-// The bytes of a file: mapped read-only where the system can, else read into memory.
-class TFileBytes {
-public:
-    explicit TFileBytes(const std::filesystem::path& fileName)
-    {
-#if defined(KV_DEM_MAP_FILES)
-        const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            struct stat status {};
-            const bool isFile = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-            const bool isFolder = !isFile && S_ISDIR(status.st_mode);
-            if (isFile && status.st_size > 0) {
-                const auto size = static_cast<size_t>(status.st_size);
-                void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-                if (map != MAP_FAILED) {
-                    Map_ = map;
-                    Bytes_ = {static_cast<const char*>(map), size};
-                }
-            }
-            ::close(fd);
-            if (isFolder)
-                throw EKorvelaError(CannotOpenMessage(fileName));
-            if (Map_ != nullptr)
-                return;
-        }
-#endif
-        Copy_ = ReadWholeFile(fileName);
-        Bytes_ = Copy_;
-    }
-
-    ~TFileBytes()
-    {
-#if defined(KV_DEM_MAP_FILES)
-        if (Map_ != nullptr)
-            ::munmap(Map_, Bytes_.size());
-#endif
-    }
-
-    TFileBytes(const TFileBytes&) = delete;
-    TFileBytes& operator=(const TFileBytes&) = delete;
-
-    std::span<const char> Bytes() const
-    {
-        return Bytes_;
-    }
-
-private:
-    void* Map_ = nullptr;
-    std::vector<char> Copy_;
-    std::span<const char> Bytes_;
-};
 
 } // namespace
 

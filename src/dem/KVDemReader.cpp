@@ -48,12 +48,31 @@ bool IsSDTSCellModuleName(const std::filesystem::path& fileName)
     return IsSDTSFileName(fileName) && HasCellModuleStem(fileName.stem().string());
 }
 
+bool HasISO8211Leader(std::span<const char> head)
+{
+    constexpr size_t LeaderBytes = 24;
+    if (head.size() < LeaderBytes)
+        return false;
+    const auto digits = [&head](size_t first, size_t count) {
+        for (size_t i = first; i < first + count; ++i)
+            if (head[i] < '0' || head[i] > '9')
+                return false;
+        return true;
+    };
+    // Record length, leader identifier, field area address, entry map.
+    return digits(0, 5) && head[6] == 'L' && digits(12, 5) && digits(20, 4);
+}
+
 void LoadDEMByExtension(const std::filesystem::path& fileName, TDEMArray& dem)
 {
-    if (!IsSDTSFileName(fileName)) {
+    if (IsSDTSFileName(fileName))
+        LoadSDTSTransfer(fileName, dem);
+    else
         LoadDEMFile(fileName, dem);
-        return;
-    }
+}
+
+void LoadSDTSTransfer(const std::filesystem::path& fileName, TDEMArray& dem)
+{
     // The loader finds the transfer's other modules from the cell module's name; any other
     // module would send it looking for files that do not exist.
     if (!IsSDTSCellModuleName(fileName)) {

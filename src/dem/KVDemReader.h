@@ -4,6 +4,7 @@
 #include "dem/DEMLib.h"
 
 #include <filesystem>
+#include <span>
 
 namespace kv {
 
@@ -14,10 +15,19 @@ bool IsSDTSFileName(const std::filesystem::path& fileName);
 // (7001CEL0.DDF): the module that opens the transfer.
 bool IsSDTSCellModuleName(const std::filesystem::path& fileName);
 
-// Refills `dem` from `fileName`: ".ddf" (any case) goes to the SDTS loader, anything else,
-// no extension included, to the USGS DEM reader. Another module than the cell module of an
-// SDTS transfer (7001IDEN.DDF) is refused with a message naming the cell module to open. Throws EKorvelaError (or
-// std::bad_alloc) when the load fails; the grid then stays valid but may be partly refilled.
+// True when `head` (a file's first bytes) starts with the leader of an ISO 8211 data descriptive
+// record, as every module of an SDTS transfer does: a record length, the leader identifier 'L',
+// a field area address and an entry map, all in digits where digits belong.
+bool HasISO8211Leader(std::span<const char> head);
+
+// Refills `dem` from the SDTS transfer whose cell module is `fileName`. Another module than the
+// cell module (7001IDEN.DDF) is refused with a message naming the cell module to open. Throws
+// EKorvelaError (or std::bad_alloc) when the load fails; the grid then stays valid but may be
+// partly refilled.
+void LoadSDTSTransfer(const std::filesystem::path& fileName, TDEMArray& dem);
+
+// Refills `dem` from `fileName`: ".ddf" (any case) goes to LoadSDTSTransfer, anything else,
+// no extension included, to the USGS DEM reader. Throws as those do.
 void LoadDEMByExtension(const std::filesystem::path& fileName, TDEMArray& dem);
 
 } // namespace kv

@@ -119,7 +119,33 @@ void CheckCellsAgainstBytes(int64_t cols, int64_t rows, uint64_t bytes, const st
         static_cast<long double>(CellsWithoutBytes) + static_cast<long double>(CellsPerFileByte) * bytes;
     if (cells > most)
         throw EKorvelaError(name + " declares " + std::to_string(cols) + " by " + std::to_string(rows) +
-                            " cells, more than its " + std::to_string(bytes) + " bytes can hold");
+                            " cells, more than its " + std::to_string(bytes) +
+                            " bytes can hold (compression packs at most " + std::to_string(CellsPerFileByte) +
+                            " cells into a byte), so its whole grid is not read");
+}
+
+// Refuses, for reading windows, a raster whose blocks holding data (GDAL's data coverage: a
+// sparse GeoTIFF's unwritten blocks hold none and cost nothing to read) declare more cells than
+// the file's bytes can hold: many blocks sharing the same few compressed bytes would make a read
+// of a small file decode without end.
+void CheckCoveredCellsAgainstBytes(GDALDatasetH dataset, int64_t cols, int64_t rows, uint64_t bytes,
+                                   const std::string& name)
+{
+    double percent = 100.0;
+    TGDALErrorScope errors; // a driver without coverage answers "all data", which is the safe side
+    const int status = GDALGetDataCoverageStatus(GDALGetRasterBand(dataset, 1), 0, 0, static_cast<int>(cols),
+                                                 static_cast<int>(rows), 0, &percent);
+    if (status & GDAL_DATA_COVERAGE_STATUS_UNIMPLEMENTED)
+        percent = 100.0;
+    const long double cells =
+        static_cast<long double>(cols) * static_cast<long double>(rows) * std::clamp(percent, 0.0, 100.0) / 100.0L;
+    const long double most =
+        static_cast<long double>(CellsWithoutBytes) + static_cast<long double>(CellsPerFileByte) * bytes;
+    if (cells > most)
+        throw EKorvelaError(name + " declares " + std::to_string(static_cast<uint64_t>(cells)) +
+                            " cells in blocks that hold data, more than its " + std::to_string(bytes) +
+                            " bytes can hold (compression packs at most " + std::to_string(CellsPerFileByte) +
+                            " cells into a byte)");
 }
 
 // GDAL decodes a whole block (of every band, when the bands are interleaved by pixel) to read
@@ -234,6 +260,31 @@ struct TCellRule {
     double NoData = 0.0;
     double Scale = 1.0;
     double Offset = 0.0;
+};
+
+// A raw band value read as a 64-bit float into a cell, under the rule: the same cells the typed
+// reading of whole rasters gives.
+class TCellMap {
+public:
+    TCellMap(const TCellRule& rule, GDALDataType type) : Rule_(rule), NoData_(rule.NoData)
+    {
+        if (type == GDT_Float32)
+            NoData_ = static_cast<double>(static_cast<float>(NoData_)); // compared as the band stores it
+    }
+
+    int32_t operator()(double raw) const
+    {
+        if (std::isnan(raw) || (Rule_.HasNoData && raw == NoData_))
+            return VoidValue;
+        const double value = RoundHalfEven(raw * Rule_.Scale + Rule_.Offset);
+        if (!(value > -2147483648.0 && value <= 2147483647.0))
+            return VoidValue;
+        return static_cast<int32_t>(value);
+    }
+
+private:
+    TCellRule Rule_;
+    double NoData_;
 };
 
 // Valid cells' range, kept while the cells are written.
@@ -427,12 +478,30 @@ TUnitCode ElevationUnitOf(const std::string& bandUnit)
     return ucMeters;
 }
 
-void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const TProgressProc& progress)
+namespace {
+
+// A raster opened for reading: its header read, no cell yet.
+struct TOpenedRaster {
+    std::string Name;
+    uint64_t Bytes = 0;
+    TRaster Raster;
+    TDEMInfo Info;
+    TCellRule Rule;
+    TOrientation Orientation;
+    int32_t Cols = 0;
+    int32_t Rows = 0;
+};
+
+// Opens `fileName` and reads its header; refuses what no grid can hold whatever is read of it
+// (no band, blocks larger than its bytes, an unplaceable geotransform, a size beyond 32 bits).
+TOpenedRaster OpenHeader(const std::filesystem::path& fileName)
 {
     EnsureGDALDrivers();
-    const std::string name = fileName.string();
+    TOpenedRaster opened;
+    const std::string name = opened.Name = fileName.string();
     TGDALInput input = GDALInputFor(fileName);
-    TRaster raster;
+    opened.Bytes = input.Bytes;
+    TRaster& raster = opened.Raster;
     raster.Source = OpenRaster(fileName, input);
     GDALDatasetH source = raster.Source.get();
     if (GDALGetRasterCount(source) < 1)
@@ -440,7 +509,7 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
     GDALRasterBandH sourceBand = GDALGetRasterBand(source, 1);
     CheckBlocksAgainstBytes(source, input.Bytes, name);
 
-    TDEMInfo info;
+    TDEMInfo& info = opened.Info;
     info.MapName = fileName.stem().string().substr(0, 144);
     info.PatternCode = 1;
     info.PolySides = 4;
@@ -505,8 +574,9 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
     if (cols <= 0 || rows <= 0)
         throw EKorvelaError(name + " has no cells: " + std::to_string(cols) + " columns by " + std::to_string(rows) +
                             " rows");
-    CheckCellsAgainstBytes(cols, rows, input.Bytes, name);
-    CheckGridSize(cols, rows, name);
+    if (cols > std::numeric_limits<int32_t>::max() || rows > std::numeric_limits<int32_t>::max())
+        throw EKorvelaError(name + " is too large: " + std::to_string(cols) + " columns by " + std::to_string(rows) +
+                            " rows");
     info.ProfileRows = static_cast<int32_t>(rows);
     info.ProfileCols = static_cast<int32_t>(cols);
 
@@ -526,7 +596,7 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
     const char* unit = GDALGetRasterUnitType(sourceBand);
     info.ElevUnits = ElevationUnitOf(unit ? unit : "");
 
-    TCellRule rule;
+    TCellRule& rule = opened.Rule;
     int hasScale = 0, hasOffset = 0;
     const double scale = GDALGetRasterScale(sourceBand, &hasScale);
     const double offset = GDALGetRasterOffset(sourceBand, &hasOffset);
@@ -536,17 +606,187 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
     rule.NoData = GDALGetRasterNoDataValue(GDALGetRasterBand(read, 1), &hasNoData);
     rule.HasNoData = hasNoData != 0;
 
-    TOrientation orientation;
-    orientation.NorthUp = gt[5] < 0.0;
-    orientation.Eastward = gt[1] > 0.0;
+    opened.Orientation.NorthUp = gt[5] < 0.0;
+    opened.Orientation.Eastward = gt[1] > 0.0;
+    opened.Cols = static_cast<int32_t>(cols);
+    opened.Rows = static_cast<int32_t>(rows);
+    return opened;
+}
 
-    dem.SetSize(static_cast<int32_t>(cols), static_cast<int32_t>(rows));
-    dem.Info = info;
-    const TRange range = ReadCells(read, rule, orientation, dem, name, progress);
-    dem.Info.DataMin = range.Any() ? range.Min : 0;
-    dem.Info.DataMax = range.Any() ? range.Max : 0;
-    dem.Info.MinElevation = dem.Info.DataMin;
-    dem.Info.MaxElevation = dem.Info.DataMax;
+void SetRange(TDEMInfo& info, const TRange& range)
+{
+    info.DataMin = range.Any() ? range.Min : 0;
+    info.DataMax = range.Any() ? range.Max : 0;
+    info.MinElevation = info.DataMin;
+    info.MaxElevation = info.DataMax;
+}
+
+// Refuses a whole grid of the raster that its file's bytes cannot justify or memory cannot hold.
+void CheckWholeGrid(const TOpenedRaster& opened)
+{
+    CheckCellsAgainstBytes(opened.Cols, opened.Rows, opened.Bytes, opened.Name);
+    CheckGridSize(opened.Cols, opened.Rows, opened.Name);
+}
+
+// Cells of a window read at once (as 64-bit floats): a strip of the window at a time.
+constexpr int64_t WindowStripCells = int64_t{1} << 19;
+
+// A raster read a window at a time; GDAL samples a decimated window nearest-neighbour, from the
+// file's overviews where it has them.
+class TGDALRasterSource final : public TRasterSource {
+public:
+    explicit TGDALRasterSource(TOpenedRaster opened) : Opened_(std::move(opened)) {}
+
+    const TDEMInfo& Header() const override { return Opened_.Info; }
+    int32_t Cols() const override { return Opened_.Cols; }
+    int32_t Rows() const override { return Opened_.Rows; }
+
+    void Read(const TRasterWindow& window, TDEMArray& dem, const TProgressProc& progress) override
+    {
+        const TCellBox& box = window.Box;
+        if (box.C0 < 0 || box.R0 < 0 || box.C1 > Opened_.Cols || box.R1 > Opened_.Rows || window.Cols <= 0 ||
+            window.Rows <= 0 || box.Width() <= 0 || box.Height() <= 0)
+            throw EKorvelaError(Opened_.Name + ": the box of cells lies outside the raster's " +
+                                std::to_string(Opened_.Cols) + " x " + std::to_string(Opened_.Rows) + " cells");
+        CheckGridSize(window.Cols, window.Rows, Opened_.Name);
+        dem.SetSize(window.Cols, window.Rows);
+        const TRange range = ReadWindow(window, dem, progress);
+        dem.Info = WindowInfo(Opened_.Info, Opened_.Cols, Opened_.Rows, window);
+        SetRange(dem.Info, range);
+    }
+
+    std::pair<int32_t, int32_t> Range(const TProgressProc& progress) override
+    {
+        if (!RangeKnown_) {
+            // Strips of whole rows at full resolution; whole-number bands that need no scale are
+            // scanned as 32-bit integers, which is what their cells are.
+            GDALRasterBandH band = GDALGetRasterBand(Opened_.Raster.Read(), 1);
+            const GDALDataType type = GDALGetRasterDataType(band);
+            const TCellRule& rule = Opened_.Rule;
+            const bool plain = rule.Scale == 1.0 && rule.Offset == 0.0 &&
+                               (type == GDT_Byte || type == GDT_Int16 || type == GDT_UInt16 || type == GDT_Int32);
+            const TRasterWindow whole{Whole(), Opened_.Cols, Opened_.Rows, 1};
+            TRange range;
+            int32_t low = range.Min;
+            int32_t high = range.Max;
+            const auto take = [&](int32_t cell) {
+                const bool valid = cell != VoidValue;
+                low = std::min(low, valid ? cell : low);
+                high = std::max(high, valid ? cell : high);
+            };
+            if (plain) {
+                // A nodata value no whole number matches never matches.
+                const bool wholeNoData = rule.HasNoData && rule.NoData == std::trunc(rule.NoData) &&
+                                         rule.NoData >= -2147483648.0 && rule.NoData <= 2147483647.0;
+                const int32_t noData = wholeNoData ? static_cast<int32_t>(rule.NoData) : VoidValue;
+                VisitWindow<int32_t>(whole, progress, [&](int32_t, const int32_t* raw) {
+                    for (int32_t k = 0; k < whole.Cols; ++k)
+                        take(raw[k] == noData ? VoidValue : raw[k]);
+                });
+            } else {
+                const TCellMap map(rule, type);
+                VisitWindow<double>(whole, progress, [&](int32_t, const double* raw) {
+                    for (int32_t k = 0; k < whole.Cols; ++k)
+                        take(map(raw[k]));
+                });
+            }
+            range.Min = low;
+            range.Max = high;
+            SetRange(Opened_.Info, range);
+            RangeKnown_ = true;
+        }
+        return {Opened_.Info.DataMin, Opened_.Info.DataMax};
+    }
+
+private:
+    // Reads `window` a strip of lines at a time and hands each line to `visit` with its row
+    // from the north, the cells west to east as TRaw (int32_t or double).
+    template <typename TRaw, typename TVisit>
+    void VisitWindow(const TRasterWindow& window, const TProgressProc& progress, TVisit visit) const
+    {
+        TGDALErrorScope errors;
+        GDALRasterBandH band = GDALGetRasterBand(Opened_.Raster.Read(), 1);
+        const TOrientation orientation = Opened_.Orientation;
+        const TCellBox& box = window.Box;
+        // The box in the file's own pixels and lines.
+        const int32_t fileX = orientation.Eastward ? box.C0 : Opened_.Cols - box.C1;
+        const int32_t fileY = orientation.NorthUp ? box.R0 : Opened_.Rows - box.R1;
+        const double yRatio = window.CellsPerRow();
+        const int32_t stripLines =
+            static_cast<int32_t>(std::clamp<int64_t>(WindowStripCells / window.Cols, 1, window.Rows));
+        std::vector<TRaw> buffer(static_cast<size_t>(window.Cols) * static_cast<size_t>(stripLines));
+        std::vector<TRaw> line(orientation.Eastward ? 0 : static_cast<size_t>(window.Cols));
+        for (int32_t first = 0; first < window.Rows; first += stripLines) {
+            const int32_t lines = std::min(stripLines, window.Rows - first);
+            // The strip's lines of the file, exactly (a decimated strip starts between cells).
+            GDALRasterIOExtraArg extra;
+            INIT_RASTERIO_EXTRA_ARG(extra);
+            extra.eResampleAlg = GRIORA_NearestNeighbour;
+            extra.bFloatingPointWindowValidity = TRUE;
+            extra.dfXOff = fileX;
+            extra.dfXSize = box.Width();
+            extra.dfYOff = fileY + first * yRatio;
+            extra.dfYSize = lines * yRatio;
+            const int yOff = static_cast<int>(std::floor(extra.dfYOff));
+            const int yEnd = std::min(static_cast<int>(std::ceil(extra.dfYOff + extra.dfYSize)), fileY + box.Height());
+            if (GDALRasterIOEx(band, GF_Read, fileX, yOff, box.Width(), std::max(yEnd - yOff, 1), buffer.data(),
+                               window.Cols, lines, BufferTypeOf<TRaw>(), 0, 0, &extra) != CE_None)
+                throw EKorvelaError("Cannot read the cells of " + Opened_.Name + " from line " + std::to_string(yOff) +
+                                    errors.Detail());
+            for (int32_t i = 0; i < lines; ++i) {
+                const TRaw* raw = buffer.data() + static_cast<size_t>(i) * static_cast<size_t>(window.Cols);
+                if (!orientation.Eastward) {
+                    std::reverse_copy(raw, raw + window.Cols, line.begin());
+                    raw = line.data();
+                }
+                visit(orientation.NorthUp ? first + i : window.Rows - 1 - (first + i), raw);
+            }
+            if (progress)
+                progress(static_cast<int>(int64_t{first + lines} * 100 / window.Rows));
+        }
+    }
+
+    // Reads `window` into `dem` (sized to it); returns the range of the cells read.
+    TRange ReadWindow(const TRasterWindow& window, TDEMArray& dem, const TProgressProc& progress) const
+    {
+        const TCellMap map(Opened_.Rule, GDALGetRasterDataType(GDALGetRasterBand(Opened_.Raster.Read(), 1)));
+        TRange range;
+        VisitWindow<double>(window, progress, [&](int32_t fromNorth, const double* raw) {
+            const int32_t gridRow = window.Rows - 1 - fromNorth; // grids keep their rows from the south
+            for (int32_t k = 0; k < window.Cols; ++k) {
+                const int32_t cell = map(raw[k]);
+                dem.SetValue(k, gridRow, cell);
+                if (cell != VoidValue) {
+                    range.Min = std::min(range.Min, cell);
+                    range.Max = std::max(range.Max, cell);
+                }
+            }
+        });
+        return range;
+    }
+
+    TOpenedRaster Opened_;
+    bool RangeKnown_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<TRasterSource> OpenGDALRaster(const std::filesystem::path& fileName)
+{
+    TOpenedRaster opened = OpenHeader(fileName);
+    GDALDatasetH source = opened.Raster.Source.get();
+    CheckCoveredCellsAgainstBytes(source, GDALGetRasterXSize(source), GDALGetRasterYSize(source), opened.Bytes,
+                                  opened.Name);
+    return std::make_unique<TGDALRasterSource>(std::move(opened));
+}
+
+void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const TProgressProc& progress)
+{
+    TOpenedRaster opened = OpenHeader(fileName);
+    CheckWholeGrid(opened);
+    dem.SetSize(opened.Cols, opened.Rows);
+    dem.Info = opened.Info;
+    SetRange(dem.Info, ReadCells(opened.Raster.Read(), opened.Rule, opened.Orientation, dem, opened.Name, progress));
 }
 
 } // namespace kv

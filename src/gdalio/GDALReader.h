@@ -17,6 +17,7 @@
 //  - a rotated geotransform is refused: the grid runs along east and north.
 
 #include "dem/DEMLib.h"
+#include "dem/RasterWindow.h"
 #include "platform/KVError.h"
 
 #include <filesystem>
@@ -37,9 +38,6 @@ public:
     using EGDALOpenError::EGDALOpenError;
 };
 
-// Receives the share of the work done, 0 to 100.
-using TProgressProc = std::function<void(int percent)>;
-
 // Refills `dem` from band 1 of the raster `fileName`. The size is checked against the file's
 // bytes (a raster declaring far more cells than its bytes can carry is refused) and the available
 // memory before the grid is allocated; the raster is read block by block, reporting progress
@@ -48,6 +46,13 @@ using TProgressProc = std::function<void(int percent)>;
 // EKorvelaError with one sentence when its header cannot be held (no band, a zero, NaN or rotated pixel size, a grid
 // too large); the grid then stays valid but may be partly refilled.
 void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const TProgressProc& progress = {});
+
+// Band 1 of the raster `fileName` opened for reading a window at a time (TRasterSource): its
+// header read under the rules above and checked as LoadGDALFile checks it, no cell yet. Only the
+// cells of blocks that hold data (a sparse GeoTIFF's unwritten blocks hold none) must be within
+// what the file's bytes can hold; a window is limited by the memory its own grid needs. Throws
+// as LoadGDALFile.
+std::unique_ptr<TRasterSource> OpenGDALRaster(const std::filesystem::path& fileName);
 
 // The unit of a band's elevations: feet for "ft", "foot", "feet" and "US survey foot" (any
 // case), else meters.

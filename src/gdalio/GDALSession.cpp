@@ -44,6 +44,8 @@ constexpr std::array<TAllowedDriver, 2> PictureOnlyDrivers{{
     {"JPEG", &GDALRegister_JPEG},
 }};
 
+constexpr GIntBig BlockCacheBytes = GIntBig{128} << 20;
+
 // Config options that keep GDAL inside the file it is given.
 constexpr std::array<std::pair<const char*, const char*>, 7> ContainedOptions{{
     // No .aux.xml read (georeferencing, statistics, nodata from beside the file) nor written.
@@ -73,6 +75,11 @@ void EnsureGDALDrivers()
         for (const auto& [name, value] : ContainedOptions)
             CPLSetConfigOption(name, value);
         OSRSetPROJEnableNetwork(FALSE);
+        // GDAL's block cache would otherwise grow to a twentieth of the machine's memory while a
+        // large raster is read through; the reads go strip by strip and need only a few rows of
+        // blocks at a time.
+        if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr))
+            GDALSetCacheMax64(BlockCacheBytes);
         for (const TAllowedDriver& driver : AllowedDrivers)
             if (!GDALGetDriverByName(driver.Name))
                 driver.Register();

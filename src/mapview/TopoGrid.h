@@ -9,6 +9,7 @@
 // of a grid stored in feet.
 
 #include "dem/DEMLib.h"
+#include "dem/RasterWindow.h"
 #include "mapview/MapCoords.h"
 #include "platform/Rect.h"
 #include "platform/Units.h"
@@ -21,6 +22,9 @@ namespace kv {
 
 // Columns and rows the topo grid can hold.
 inline constexpr int32_t TopoCapacity = 1500;
+// What a read for the topo grid may give ("Edit" of a selection larger than the grid reads it
+// decimated to fit).
+inline constexpr TPixelBudget TopoPixelBudget{TopoCapacity, int64_t{TopoCapacity} * TopoCapacity};
 // What a cell copied from a missing grid value holds.
 inline constexpr double TopoVoidValue = -2147483648.0;
 // Cells below this are left out of the contours.

@@ -3,6 +3,8 @@
 // row-major float samples, row 0 the northern row, column 0 the western one. A sample at or below
 // the void limit, or NaN, holds no data.
 
+#include "dem/RasterWindow.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,16 +30,6 @@ struct TGridVertex {
 };
 
 class TDEMArray;
-
-// A box of grid cells: columns C0..C1-1 from the west, rows R0..R1-1 from the north.
-struct TCellBox {
-    int32_t C0 = 0;
-    int32_t R0 = 0;
-    int32_t C1 = 0;
-    int32_t R1 = 0;
-    int32_t Width() const { return C1 - C0; }
-    int32_t Height() const { return R1 - R0; }
-};
 
 // A grid of heights that owns its samples.
 struct TElevationRaster {

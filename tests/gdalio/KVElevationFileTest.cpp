@@ -1,5 +1,5 @@
-// Which reader opens a file: the data layer's own for ".ddf" and for ".dem" files that start
-// with a USGS record A, GDAL for everything else.
+// Which reader opens a file: the data layer's own for ISO 8211 modules and ".ddf" names and for
+// ".dem" files that start with a USGS record A, GDAL for everything else.
 
 #include "gdalio/KVElevationFile.h"
 
@@ -81,6 +81,54 @@ TEST(KVElevationFile, EachFileGoesToTheReaderItsNameAndHeaderCallFor)
         LoadElevationFile(file, dem);
         EXPECT_EQ(dem.Info.SourceFormat, c.Format);
         EXPECT_GT(dem.Cols(), 0);
+    }
+}
+
+// The door's decision from a file's first bytes and its name alone, without opening anything.
+TEST(KVElevationFile, ChoosesTheReaderFromTheFirstBytesThenTheName)
+{
+    const std::string usgs = test::ReadFileText(Sample).substr(0, ElevationHeadBytes);
+    const std::string leader = test::ReadFileText(test::TestDataDir() / "sdts" / "7001CEL0.DDF").substr(0, 200);
+    const std::string tiff("II*\0\x08\0\0\0", 8);
+    struct TCase {
+        const char* Name;
+        std::string Head;
+        const char* FileName;
+        TElevationReader Reader;
+    } cases[] = {
+        {"record A named .dem", usgs, "quad.dem", erUSGS},
+        {"record A named .DEM", usgs, "QUAD.DEM", erUSGS},
+        {"record A under another name", usgs, "quad.txt", erGDAL},
+        {"a cut record A named .dem", usgs.substr(0, 500), "quad.dem", erGDALOrUSGS},
+        {"a TIFF named .dem", tiff, "tile.dem", erGDALOrUSGS},
+        {"a TIFF", tiff, "tile.tif", erGDAL},
+        {"an ISO 8211 leader named .ddf", leader, "7001CEL0.DDF", erSDTS},
+        {"an ISO 8211 leader under another name", leader, "7001CEL0.bin", erSDTS},
+        {"an ISO 8211 leader named .dem", leader, "cell.dem", erSDTS},
+        {"a .ddf name without a leader", tiff, "7001cel0.ddf", erSDTS},
+        {"a leader cut short", leader.substr(0, 23), "x.tif", erGDAL},
+        {"an empty file", "", "empty.tif", erGDAL},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ChooseElevationReader(c.Head, c.FileName), c.Reader);
+    }
+}
+
+// A transfer's module under a name that is not its own is read as a module, which the SDTS
+// reader then refuses by name, instead of being handed to GDAL.
+TEST(KVElevationFile, AnISO8211ModuleUnderAnotherNameGoesToTheTransferReader)
+{
+    TTempDir folder;
+    std::filesystem::copy_file(test::TestDataDir() / "sdts" / "7001CEL0.DDF", folder / "cells.bin");
+    TDEMArray dem;
+    try {
+        LoadElevationFile(folder / "cells.bin", dem);
+        ADD_FAILURE() << "loaded";
+    } catch (const EKorvelaError& error) {
+        EXPECT_NE(std::string(error.what()).find("cells.bin is not the cell module of an SDTS transfer"),
+                  std::string::npos)
+            << error.what();
     }
 }
 
