@@ -6,6 +6,7 @@
 #include "scenefiles/GLXMLReader.h"
 #include "support/GDALFixtures.h"
 #include "support/TestData.h"
+#include "terrain/TerrainFixtures.h"
 
 #include <cpl_conv.h>
 #include <gdal.h>
@@ -202,22 +203,6 @@ TEST(CLIGeoDrape, AGeoreferencedPictureInAnotherCRSDrapesByItsCoordinates)
     OSRDestroySpatialReference(geo);
 }
 
-// The mesh's height under (x, z), by trying every face.
-std::optional<double> SurfaceHeight(const TGLMesh& mesh, double x, double z)
-{
-    for (int32_t f = 0; f < mesh.FaceCount(); ++f) {
-        const Vector3D a = mesh.Vertices.Get(3 * f), b = mesh.Vertices.Get(3 * f + 1), d = mesh.Vertices.Get(3 * f + 2);
-        const double det = (b.x - a.x) * (d.z - a.z) - (d.x - a.x) * (b.z - a.z);
-        if (det == 0)
-            continue;
-        const double u = ((x - a.x) * (d.z - a.z) - (d.x - a.x) * (z - a.z)) / det;
-        const double v = ((b.x - a.x) * (z - a.z) - (x - a.x) * (b.z - a.z)) / det;
-        if (u >= -1e-9 && v >= -1e-9 && u + v <= 1 + 1e-9)
-            return a.y + u * (b.y - a.y) + v * (d.y - a.y);
-    }
-    return std::nullopt;
-}
-
 // A GPX track lands where its positions lie (WGS84 moved to UTM), on the terrain's surface in the
 // scene, as lines in a .glb, and as a ridge on a closed STL solid.
 TEST(CLIGeoDrape, AGPSTrackLiesOnTheTerrainWhereItsPositionsAre)
@@ -271,12 +256,12 @@ TEST(CLIGeoDrape, AGPSTrackLiesOnTheTerrainWhereItsPositionsAre)
     EXPECT_NEAR(first.x, x - (DEMWest + 30 * DEMCell), 1e-3);
     EXPECT_NEAR(first.z, (DEMNorth - 25 * DEMCell) - y, 1e-3);
     // Every vertex on the surface, lifted by the same small height; none beyond the east edge.
-    const double lift = lines.Vertices.Get(0).y - *SurfaceHeight(*terrain, first.x, first.z);
+    const double lift = lines.Vertices.Get(0).y - *test::MeshHeightAt(*terrain, first.x, first.z);
     EXPECT_GT(lift, 0);
     EXPECT_LT(lift, 0.01 * DEMCols * DEMCell);
     for (int32_t k = 0; k < lines.Vertices.Count(); ++k) {
         const Vector3D v = lines.Vertices.Get(k);
-        const std::optional<double> surface = SurfaceHeight(*terrain, v.x, v.z);
+        const std::optional<double> surface = test::MeshHeightAt(*terrain, v.x, v.z);
         ASSERT_TRUE(surface) << k;
         ASSERT_NEAR(v.y - *surface, lift, 1e-6) << k;
     }

@@ -123,16 +123,6 @@ TTerrainSamples SamplesOf(const TTopoGrid& grid, int32_t budgetK = 1000, double 
     return SampleTerrain(source, budgetK);
 }
 
-std::unique_ptr<TTopoGrid> Hills(int32_t cols, int32_t rows)
-{
-    auto grid = std::make_unique<TTopoGrid>();
-    for (int32_t c = 0; c < cols; ++c)
-        for (int32_t r = 0; r < rows; ++r)
-            grid->Set(c, r, 300 + 40 * std::sin(c * 0.3) * std::cos(r * 0.2) + r);
-    grid->SetSize(cols, rows);
-    return grid;
-}
-
 struct TSolidCase {
     const char* Name;
     std::unique_ptr<TTopoGrid> Grid;
@@ -145,7 +135,7 @@ std::vector<TSolidCase> SolidCases()
     cases.push_back({"2 x 2", GridOf({{10, 20}, {30, 40}}), 1000});
     cases.push_back(
         {"voids", GridOf({{TopoVoidValue, 5, 9}, {7, TopoVoidValue, 3}, {1, 2, TopoVoidValue}, {4, 4, 4}}), 1000});
-    cases.push_back({"thinned hills", Hills(120, 70), 4});
+    cases.push_back({"thinned hills", test::HillsGrid(120, 70), 4});
     return cases;
 }
 
@@ -190,7 +180,7 @@ double DistanceToPath(double east, double south, const TTrackPath& path)
 // solid stays closed. Wide: the width rules; narrow: half a sample diagonal keeps it unbroken.
 TEST(STLWriterTest, TrackRidgeRaisesTheTopAlongThePathAndStaysClosed)
 {
-    const auto grid = Hills(120, 70);
+    const auto grid = test::HillsGrid(120, 70);
     const TTerrainSamples samples = SamplesOf(*grid, 4); // thinned: samples 20 m and more apart
     const double width = (samples.Counts.NX - 1) * samples.StepX, depth = (samples.Counts.NY - 1) * samples.StepY;
     const TTrackPath path{{100, 80}, {600, 300}, {650, 600}, {1000, 620}};

@@ -53,16 +53,6 @@ double Volume(const TPrintSolid& solid)
     return volume;
 }
 
-std::unique_ptr<TTopoGrid> Hills(int32_t cols, int32_t rows)
-{
-    auto grid = std::make_unique<TTopoGrid>();
-    for (int32_t c = 0; c < cols; ++c)
-        for (int32_t r = 0; r < rows; ++r)
-            grid->Set(c, r, 300 + 40 * std::sin(c * 0.3) * std::cos(r * 0.2) + r);
-    grid->SetSize(cols, rows);
-    return grid;
-}
-
 struct TSurfaceCase {
     const char* Name;
     TPrintSurface Surface;
@@ -73,7 +63,7 @@ struct TSurfaceCase {
 std::vector<TSurfaceCase> SurfaceCases()
 {
     std::vector<TSurfaceCase> cases;
-    const auto grid = Hills(41, 28);
+    const auto grid = test::HillsGrid(41, 28);
     TTerrainSource source;
     source.Grid = grid.get();
     source.EastSpacing = 10;

@@ -11,24 +11,6 @@
 namespace kv {
 namespace {
 
-// The mesh's height under (x, z), found by trying every face: the check is independent of the
-// locator's buckets.
-std::optional<double> BruteHeight(const TGLMesh& mesh, double x, double z)
-{
-    const auto c = mesh.Vertices.Items();
-    for (size_t f = 0; f + 2 < c.size(); f += 3) {
-        const Vector3D &a = c[f], &b = c[f + 1], &d = c[f + 2];
-        const double det = (b.x - a.x) * (d.z - a.z) - (d.x - a.x) * (b.z - a.z);
-        if (det == 0)
-            continue;
-        const double u = ((x - a.x) * (d.z - a.z) - (d.x - a.x) * (z - a.z)) / det;
-        const double v = ((b.x - a.x) * (z - a.z) - (x - a.x) * (b.z - a.z)) / det;
-        if (u >= -1e-9 && v >= -1e-9 && u + v <= 1 + 1e-9)
-            return a.y + u * (b.y - a.y) + v * (d.y - a.y);
-    }
-    return std::nullopt;
-}
-
 TEST(TrackDrapeTest, TrackPointsLieOnTheTerrainSurfaceLifted)
 {
     auto grid = std::make_unique<TTopoGrid>();
@@ -56,7 +38,7 @@ TEST(TrackDrapeTest, TrackPointsLieOnTheTerrainSurfaceLifted)
     const auto ends = lines.Vertices.Items();
     double eastmost = -1e300;
     for (const Vector3D& v : ends) {
-        const std::optional<double> surface = BruteHeight(terrain, v.x, v.z);
+        const std::optional<double> surface = test::MeshHeightAt(terrain, v.x, v.z);
         ASSERT_TRUE(surface) << v.x << ", " << v.z;
         ASSERT_NEAR(v.y - lift, *surface, 1e-6 * (1 + std::abs(*surface)));
         eastmost = std::max(eastmost, v.x / source.UnitFactor + frame.CX);
