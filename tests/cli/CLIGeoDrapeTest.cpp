@@ -4,6 +4,7 @@
 #include "gl/GLLines.h"
 #include "gl/GLTextureCoords.h"
 #include "scenefiles/GLXMLReader.h"
+#include "support/AdmeshPeer.h"
 #include "support/GDALFixtures.h"
 #include "support/TestData.h"
 #include "terrain/TerrainFixtures.h"
@@ -278,16 +279,11 @@ TEST(CLIGeoDrape, AGPSTrackLiesOnTheTerrainWhereItsPositionsAre)
                          scratch, err),
               0)
         << err;
-    if (std::system("admesh --version > /dev/null 2>&1") == 0) {
-        FILE* pipe = popen(("admesh '" + (scratch / "plain.stl").string() + "' 2>&1").c_str(), "r");
-        std::string text;
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            text.append(buffer, n);
-        pclose(pipe);
-        EXPECT_NE(text.find("Number of parts       :     1"), std::string::npos) << text;
-        EXPECT_NE(text.find("Edges fixed           :     0"), std::string::npos) << text;
-        EXPECT_NE(text.find("Facets with 1 disconnected edge  :     0"), std::string::npos) << text;
+    if (test::AdmeshInstalled()) {
+        const test::TAdmeshRun run = test::RunAdmesh(scratch / "plain.stl");
+        EXPECT_EQ(test::AdmeshFigure(run.Report, "Number of parts"), 1.0) << run.Report;
+        EXPECT_EQ(test::AdmeshFigure(run.Report, "Edges fixed"), 0.0) << run.Report;
+        EXPECT_EQ(test::AdmeshFigure(run.Report, "Facets with 1 disconnected edge"), 0.0) << run.Report;
     }
 
     // A track wholly outside the cells is refused; so is a ridge on the adaptive mesh.

@@ -1,9 +1,10 @@
 #include "terrain/AdaptiveSolid.h"
 
 #include "platform/KVError.h"
+#include "support/AdmeshPeer.h"
 #include "support/SyntheticTerrain.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <array>
 #include <cmath>
@@ -93,34 +94,18 @@ TEST(AdaptiveSolidTest, ClosedAndOutwardAroundHolesAndRaggedEdges)
 // admesh, an independent STL checker, finds nothing to repair, also around the holes.
 TEST(AdaptiveSolidTest, AdmeshFindsNothingToRepair)
 {
-    if (std::system("admesh --version > /dev/null 2>&1") != 0)
+    if (!test::AdmeshInstalled())
         GTEST_SKIP() << "admesh is not installed (scripts/install-deps.sh installs it)";
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("kv-adaptive-" + std::to_string(getpid()) + ".stl");
     const TGrid grid = Holed();
     WriteSTLFile(file,
                  BuildAdaptivePrintSolid(BuildAdaptiveMesh(grid.View(), {1.0, 0, 1}), grid.Height, 30.0, 30.0, {}));
-    std::string output;
-    FILE* pipe = popen(("admesh '" + file.string() + "' 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0);
+    const test::TAdmeshRun run = test::RunAdmesh(file);
     std::filesystem::remove(file);
-    const auto figure = [&](const char* label) {
-        std::smatch match;
-        const std::regex pattern(std::string(label) + R"(\s*:\s*(-?[0-9.]+))");
-        EXPECT_TRUE(std::regex_search(output, match, pattern)) << label << "\n" << output;
-        return match.empty() ? -1.0 : std::stod(match[1].str());
-    };
-    EXPECT_EQ(figure("Total disconnected facets"), 0);
-    EXPECT_EQ(figure("Degenerate facets"), 0);
-    EXPECT_EQ(figure("Edges fixed"), 0);
-    EXPECT_EQ(figure("Facets reversed"), 0);
-    EXPECT_EQ(figure("Backwards edges"), 0);
-    EXPECT_EQ(figure("Normals fixed"), 0);
-    EXPECT_GT(figure("Volume"), 0);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_THAT(test::AdmeshRepairs(run.Report), testing::IsEmpty()) << run.Report;
+    EXPECT_GT(test::AdmeshFigure(run.Report, "Volume").value_or(-1), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "terrain/STLWriter.h"
 
 #include "platform/KVError.h"
+#include "support/AdmeshPeer.h"
 #include "terrain/TerrainFixtures.h"
 #include "terrain/TrackDrape.h"
 
@@ -281,34 +282,18 @@ TEST(STLWriterTest, NothingSolidIsRefusedWithAReason)
 // admesh, an independent STL checker, reads the file and finds nothing to repair.
 TEST(STLWriterTest, AdmeshFindsNothingToRepair)
 {
-    if (std::system("admesh --version > /dev/null 2>&1") != 0)
+    if (!test::AdmeshInstalled())
         GTEST_SKIP() << "admesh is not installed (scripts/install-deps.sh installs it)";
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("kv-stl-" + std::to_string(getpid()) + ".stl");
     for (const TSolidCase& c : SolidCases()) {
         SCOPED_TRACE(c.Name);
         WriteSTLFile(file, BuildPrintSolid(SamplesOf(*c.Grid, c.BudgetK), {}));
-        std::string output;
-        FILE* pipe = popen(("admesh '" + file.string() + "' 2>&1").c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
-        EXPECT_EQ(pclose(pipe), 0);
-        const auto figure = [&](const char* label) {
-            std::smatch match;
-            const std::regex pattern(std::string(label) + R"(\s*:\s*(-?[0-9.]+))");
-            EXPECT_TRUE(std::regex_search(output, match, pattern)) << label << "\n" << output;
-            return match.empty() ? -1.0 : std::stod(match[1].str());
-        };
-        EXPECT_EQ(figure("Total disconnected facets"), 0);
-        EXPECT_EQ(figure("Number of parts"), 1);
-        EXPECT_EQ(figure("Degenerate facets"), 0);
-        EXPECT_EQ(figure("Edges fixed"), 0);
-        EXPECT_EQ(figure("Facets reversed"), 0);
-        EXPECT_EQ(figure("Backwards edges"), 0);
-        EXPECT_EQ(figure("Normals fixed"), 0);
-        EXPECT_GT(figure("Volume"), 0);
+        const test::TAdmeshRun run = test::RunAdmesh(file);
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_THAT(test::AdmeshRepairs(run.Report), testing::IsEmpty()) << run.Report;
+        EXPECT_EQ(test::AdmeshFigure(run.Report, "Number of parts"), 1.0);
+        EXPECT_GT(test::AdmeshFigure(run.Report, "Volume").value_or(-1), 0);
     }
     std::filesystem::remove(file);
 }

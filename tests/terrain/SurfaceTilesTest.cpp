@@ -1,10 +1,11 @@
 #include "terrain/SurfaceTiles.h"
 
 #include "platform/KVError.h"
+#include "support/AdmeshPeer.h"
 #include "support/SyntheticTerrain.h"
 #include "terrain/TerrainFixtures.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <array>
 #include <cmath>
@@ -140,7 +141,7 @@ TEST(SurfaceTilesTest, TwoByTwoTilesAreClosedAndMeetEdgeToEdge)
 // admesh, an independent STL checker, finds nothing to repair in any tile.
 TEST(SurfaceTilesTest, AdmeshFindsNothingToRepairInTheTiles)
 {
-    if (std::system("admesh --version > /dev/null 2>&1") != 0)
+    if (!test::AdmeshInstalled())
         GTEST_SKIP() << "admesh is not installed (scripts/install-deps.sh installs it)";
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("kv-tile-" + std::to_string(getpid()) + ".stl");
@@ -148,21 +149,9 @@ TEST(SurfaceTilesTest, AdmeshFindsNothingToRepairInTheTiles)
         for (const TPrintSurface& tile : CutIntoTiles(c.Surface, {2, 2})) {
             SCOPED_TRACE(c.Name);
             WriteSTLFile(file, CloseSurface(tile));
-            std::string output;
-            FILE* pipe = popen(("admesh '" + file.string() + "' 2>&1").c_str(), "r");
-            ASSERT_NE(pipe, nullptr);
-            char buffer[4096];
-            while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-                output.append(buffer, n);
-            EXPECT_EQ(pclose(pipe), 0);
-            for (const char* label : {"Total disconnected facets", "Degenerate facets", "Edges fixed",
-                                      "Facets reversed", "Backwards edges"}) {
-                std::smatch match;
-                ASSERT_TRUE(std::regex_search(output, match, std::regex(std::string(label) + R"(\s*:\s*(\d+))")))
-                    << label << "\n"
-                    << output;
-                EXPECT_EQ(match[1].str(), "0") << label;
-            }
+            const test::TAdmeshRun run = test::RunAdmesh(file);
+            EXPECT_EQ(run.Status, 0);
+            EXPECT_THAT(test::AdmeshRepairs(run.Report), testing::IsEmpty()) << run.Report;
         }
     std::filesystem::remove(file);
 }
