@@ -31,6 +31,7 @@ TDEMPage::TDEMPage(TPageHost host, QWidget* parent)
     auto* tools = new QHBoxLayout;
     tools->addWidget(Host_.ToolButton(this, "ReReadBtn"));
     tools->addWidget(Host_.ToolButton(this, "TopoEditBtn"));
+    tools->addWidget(Host_.ToolButton(this, "ConvertFullBtn"));
     ErrorDis_ = PageLabel(this, "ErrorDis");
     ErrorDis_->setFrameShape(QFrame::Panel);
     ErrorDis_->setFrameShadow(QFrame::Sunken);
