@@ -285,6 +285,12 @@ void TDEMPage::UpdateColorBarRange()
 
 void TDEMPage::UpdateSelectionSize()
 {
+    // A decimated map counts the raster's cells under the box, not its pixels.
+    if (Document_.Raster) {
+        const TCellBox cells = Document_.SelectedRasterCells();
+        SetLabel("PointsDis", SelectionSizeText({cells.C0, cells.R0, cells.C1, cells.R1}));
+        return;
+    }
     SetLabel("PointsDis", SelectionSizeText(Document_.DemSelection));
 }
 

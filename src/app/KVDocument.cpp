@@ -16,8 +16,9 @@ std::string MainCaption(const std::string& fileName)
 TCommandLineKind CommandLineKind(const std::filesystem::path& fileName)
 {
     const std::string extension = fileName.extension().string();
-    if (SameTextIgnoringCase(extension, ".dem") || SameTextIgnoringCase(extension, ".ddf"))
-        return ckDEM;
+    for (const char* dem : {".dem", ".ddf", ".tif", ".tiff", ".hgt", ".asc"})
+        if (SameTextIgnoringCase(extension, dem))
+            return ckDEM;
     if (SameTextIgnoringCase(extension, ".txml"))
         return ckTerrainFile;
     if (SameTextIgnoringCase(extension, ".x"))

@@ -26,8 +26,9 @@ std::string MainCaption(const std::string& fileName);
 // How a name given on the command line opens.
 enum TCommandLineKind : uint8_t { ckNone, ckDEM, ckTerrainFile, ckXFile };
 
-// By extension, compared without regard to case: .dem and .ddf open as DEMs, .txml and .x
-// load into the 3D view, anything else is ignored.
+// By extension, compared without regard to case: .dem and .ddf open as DEMs, and so do the
+// rasters "Open Dem File" offers (.tif, .tiff, .hgt, .asc); .txml and .x load into the 3D view,
+// anything else is ignored.
 TCommandLineKind CommandLineKind(const std::filesystem::path& fileName);
 
 class TDocument {

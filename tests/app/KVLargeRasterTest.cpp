@@ -92,6 +92,8 @@ TEST_F(KVLargeRasterTest, TheMapIsDecimatedAndTheSelectionAndEditGoBackToTheRast
     EXPECT_EQ(doc.CurrentDEM.Rows(), 50);
     EXPECT_TRUE(Status().startsWith(QStringLiteral("2 x 2 cells per pixel"))) << Status().toStdString();
     EXPECT_TRUE(Status().contains(QStringLiteral("4200 x 100 cells in 2100 x 50 pixels"))) << Status().toStdString();
+    // The selection's size counts raster cells.
+    EXPECT_EQ(Form_->findChild<QLabel*>(QStringLiteral("PointsDis"))->text(), QStringLiteral("4200,100:420000"));
     // The map's header spans the whole raster, so corners and cursor read in its ground units.
     EXPECT_NEAR(doc.CurrentDEM.Info.Corners[cnNE].East - doc.CurrentDEM.Info.Corners[cnNW].East,
                 Raster.Info.Corners[cnNE].East - Raster.Info.Corners[cnNW].East, 30.0);
