@@ -31,6 +31,7 @@ TDEMPage::TDEMPage(TPageHost host, QWidget* parent)
     auto* tools = new QHBoxLayout;
     tools->addWidget(Host_.ToolButton(this, "ReReadBtn"));
     tools->addWidget(Host_.ToolButton(this, "TopoEditBtn"));
+    tools->addWidget(Host_.ToolButton(this, "ConvertFullBtn"));
     ErrorDis_ = PageLabel(this, "ErrorDis");
     ErrorDis_->setFrameShape(QFrame::Panel);
     ErrorDis_->setFrameShadow(QFrame::Sunken);
@@ -284,6 +285,12 @@ void TDEMPage::UpdateColorBarRange()
 
 void TDEMPage::UpdateSelectionSize()
 {
+    // A decimated map counts the raster's cells under the box, not its pixels.
+    if (Document_.Raster) {
+        const TCellBox cells = Document_.SelectedRasterCells();
+        SetLabel("PointsDis", SelectionSizeText({cells.C0, cells.R0, cells.C1, cells.R1}));
+        return;
+    }
     SetLabel("PointsDis", SelectionSizeText(Document_.DemSelection));
 }
 

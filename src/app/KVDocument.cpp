@@ -3,6 +3,7 @@
 #include "platform/KVError.h"
 #include "platform/TextCase.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace kv {
@@ -15,8 +16,9 @@ std::string MainCaption(const std::string& fileName)
 TCommandLineKind CommandLineKind(const std::filesystem::path& fileName)
 {
     const std::string extension = fileName.extension().string();
-    if (SameTextIgnoringCase(extension, ".dem") || SameTextIgnoringCase(extension, ".ddf"))
-        return ckDEM;
+    for (const char* dem : {".dem", ".ddf", ".tif", ".tiff", ".hgt", ".asc"})
+        if (SameTextIgnoringCase(extension, dem))
+            return ckDEM;
     if (SameTextIgnoringCase(extension, ".txml"))
         return ckTerrainFile;
     if (SameTextIgnoringCase(extension, ".x"))
@@ -75,16 +77,33 @@ void TDocument::BeginOpen(const std::string& fileName)
     Opening_ = true;
 }
 
-void TDocument::FinishOpen(TDEMArray&& dem)
+void TDocument::FinishOpen(TDEMArray&& dem, std::unique_ptr<TRasterSource> raster, const TRasterWindow& window)
 {
     CurrentDEM = std::move(dem);
     FullImageRect = TRect{0, 0, CurrentDEM.Cols(), CurrentDEM.Rows()};
+    Raster = std::move(raster);
+    MapWindow =
+        Raster ? window
+               : TRasterWindow{{0, 0, CurrentDEM.Cols(), CurrentDEM.Rows()}, CurrentDEM.Cols(), CurrentDEM.Rows(), 1};
     Opening_ = false;
     DEMLoaded_ = true;
 }
 
+TCellBox TDocument::SelectedRasterCells() const
+{
+    // A pixel of the map is a cell of the grid read (rows from the north, as the picture's).
+    const TRect sel = NormalizedRect(DemSelection);
+    const auto clamp = [](int32_t v, int32_t hi) { return std::clamp(v, 0, hi); };
+    const TCellBox pixels{clamp(sel.Left, MapWindow.Cols), clamp(sel.Top, MapWindow.Rows),
+                          clamp(sel.Right, MapWindow.Cols), clamp(sel.Bottom, MapWindow.Rows)};
+    if (pixels.Width() <= 0 || pixels.Height() <= 0)
+        return {};
+    return MapWindow.CellsUnder(pixels);
+}
+
 void TDocument::FailOpen()
 {
+    Raster.reset();
     Opening_ = false;
     DEMLoaded_ = false;
 }

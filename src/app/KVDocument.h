@@ -5,6 +5,7 @@
 
 #include "app/KVCommands.h"
 #include "dem/DEMLib.h"
+#include "dem/RasterWindow.h"
 #include "mapview/PlotOptions.h"
 #include "platform/KVIni.h"
 #include "platform/Rect.h"
@@ -12,6 +13,7 @@
 #include "platform/Units.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace kv {
@@ -24,8 +26,9 @@ std::string MainCaption(const std::string& fileName);
 // How a name given on the command line opens.
 enum TCommandLineKind : uint8_t { ckNone, ckDEM, ckTerrainFile, ckXFile };
 
-// By extension, compared without regard to case: .dem and .ddf open as DEMs, .txml and .x
-// load into the 3D view, anything else is ignored.
+// By extension, compared without regard to case: .dem and .ddf open as DEMs, and so do the
+// rasters "Open Dem File" offers (.tif, .tiff, .hgt, .asc); .txml and .x load into the 3D view,
+// anything else is ignored.
 TCommandLineKind CommandLineKind(const std::filesystem::path& fileName);
 
 class TDocument {
@@ -43,8 +46,10 @@ public:
     // The first steps of an open: caption, recent-files entry, working folder, "opening"
     // state. Throws EKorvelaError when the file's folder cannot become the working folder.
     void BeginOpen(const std::string& fileName);
-    // The read grid becomes the document.
-    void FinishOpen(TDEMArray&& dem);
+    // The read grid becomes the document. A raster too big for the map comes as its decimated
+    // picture (`window` says which cells a grid cell stands for) and the raster itself, kept open
+    // for reading boxes of it later; a grid read whole comes alone.
+    void FinishOpen(TDEMArray&& dem, std::unique_ptr<TRasterSource> raster = {}, const TRasterWindow& window = {});
     // The read failed: the DEM commands stay off until an open succeeds.
     void FailOpen();
 
@@ -69,6 +74,15 @@ public:
     // user left it, in picture pixels.
     TRect FullImageRect;
     TRect DemSelection;
+    // The open raster when the map shows it decimated (else null: CurrentDEM is all of it), and
+    // the window the map was read through (the whole grid at full resolution when not decimated).
+    std::shared_ptr<TRasterSource> Raster;
+    TRasterWindow MapWindow;
+
+    // The raster's cells (columns from the west, rows from the north, right and bottom exclusive)
+    // under the map's selection box: whole blocks of cells where the map is decimated. Empty when
+    // the box covers no pixel of the map.
+    TCellBox SelectedRasterCells() const;
 
 private:
     std::filesystem::path SettingsFolder_;

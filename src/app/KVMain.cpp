@@ -50,10 +50,37 @@ QString MenuCaption(const std::string& caption)
     return text.left(blank + 1) + text.mid(blank + 1).replace(QLatin1String("&"), QLatin1String("&&"));
 }
 
+QString DecimatedMapStatus(const TRasterWindow& window)
+{
+    return QStringLiteral("%1 x %1 cells per pixel: the map shows the raster's %2 x %3 cells in %4 x %5 pixels")
+        .arg(window.Step)
+        .arg(window.Box.Width())
+        .arg(window.Box.Height())
+        .arg(window.Cols)
+        .arg(window.Rows);
+}
+
+QString EditReadStatus(const TRasterWindow& window)
+{
+    if (!window.Decimated())
+        return QStringLiteral("Edit: the selection's %1 x %2 cells read at full resolution")
+            .arg(window.Box.Width())
+            .arg(window.Box.Height());
+    return QStringLiteral("Edit: the selection's %1 x %2 cells read at %3 x %3 cells per grid cell to fit the %4 x "
+                          "%4 topo grid")
+        .arg(window.Box.Width())
+        .arg(window.Box.Height())
+        .arg(window.Step)
+        .arg(TopoCapacity);
+}
+
 } // namespace
 
 struct TForm1::TReadResult {
     TDEMArray Grid;
+    // A raster too big for the map: kept open, and the window its picture was read through.
+    std::unique_ptr<TRasterSource> Raster;
+    TRasterWindow Window;
     std::exception_ptr Error;
 };
 
@@ -159,10 +186,7 @@ TPageHost TForm1::PageHost()
     host.ShowPage = [this](TMainPage page) { ShowPage(page); };
     host.ShowHelp = [this](int context) { Dialogs_->ShowHelp(context); };
     host.CommandsChanged = [this] { UpdateCommands(); };
-    host.ShowStatus = [this](const QString& text) {
-        StatusDis_->setText(text);
-        StatusDis_->setToolTip(text);
-    };
+    host.ShowStatus = [this](const QString& text) { ShowStatus(text); };
     host.ProgressBar = ProgressBar1_;
     return host;
 }
@@ -400,7 +424,15 @@ void TForm1::OpenDEMFile(const QString& fileName)
         auto result = std::make_shared<TReadResult>();
         ReadThread_ = QThread::create([result, path] {
             try {
-                LoadElevationFile(path, result->Grid);
+                // A raster the map cannot show one pixel per cell is read decimated and stays
+                // open for the boxes "Edit" and the full-resolution conversion read later.
+                std::unique_ptr<TRasterSource> raster = OpenElevationRaster(path);
+                const TRasterWindow window = FitWindow(raster->Whole(), MapPixelBudget);
+                raster->Read(window, result->Grid);
+                if (window.Decimated()) {
+                    result->Raster = std::move(raster);
+                    result->Window = window;
+                }
             } catch (...) {
                 result->Error = std::current_exception();
             }
@@ -426,8 +458,10 @@ void TForm1::FinishRead(TReadResult& result)
         emit OpenFinished(false);
         return;
     }
-    Document_.FinishOpen(std::move(result.Grid));
+    Document_.FinishOpen(std::move(result.Grid), std::move(result.Raster), result.Window);
     DEMPage_->ShowOpenedGrid();
+    if (Document_.Raster)
+        ShowStatus(DecimatedMapStatus(Document_.MapWindow));
     UpdateCommands();
     emit OpenFinished(true);
 }
@@ -443,14 +477,54 @@ bool TForm1::WaitForOpen(int timeoutMs)
     return !Document_.State().Opening;
 }
 
+void TForm1::ShowStatus(const QString& text)
+{
+    StatusDis_->setText(text);
+    StatusDis_->setToolTip(text);
+}
+
 // Between the pages.
 
 void TForm1::TopoEdit()
 {
-    TopoSheet_->LoadSelection(Document_.CurrentDEM, Document_.DemSelection, [this] { ShowPage(mpTopo); });
+    if (Document_.Raster)
+        EditRasterSelection();
+    else
+        TopoSheet_->LoadSelection(Document_.CurrentDEM, Document_.DemSelection, [this] { ShowPage(mpTopo); });
     if (!TopoSheet_->Document().Grid.Empty())
         ImageOutput_->OfferPagePicture(
             itTopoMap, [this] { ShowPage(mpTopo); }, [this] { return TopoSheet_->TopoImage().Picture(); });
+}
+
+void TForm1::EditRasterSelection()
+{
+    const TCellBox cells = Document_.SelectedRasterCells();
+    if (cells.Width() < 2 || cells.Height() < 2) {
+        Services_.Messages.Information(QLatin1String(NoTerrainSelectedMessage));
+        return;
+    }
+    // The map shows the raster decimated: the selection is read again from the raster itself, at
+    // the finest resolution the topo grid holds.
+    TDEMArray part;
+    const TRasterWindow window = Document_.Raster->ReadFitted(cells, TopoPixelBudget, part);
+    if (TopoSheet_->LoadSelection(part, {0, 0, part.Cols(), part.Rows()}, [this] { ShowPage(mpTopo); }))
+        ShowStatus(EditReadStatus(window));
+}
+
+void TForm1::ConvertSelectionFullResolution()
+{
+    const TCellBox cells = Document_.SelectedRasterCells();
+    if (cells.Width() < 2 || cells.Height() < 2) {
+        Services_.Messages.Information(QLatin1String(NoTerrainSelectedMessage));
+        return;
+    }
+    if (!Document_.Raster) {
+        ModelPage_->ConvertCellsAdaptively(Document_.CurrentDEM, cells);
+        return;
+    }
+    TDEMArray part;
+    Document_.Raster->ReadBox(cells, part);
+    ModelPage_->ConvertCellsAdaptively(part, {0, 0, part.Cols(), part.Rows()});
 }
 
 TTopoDocument& TForm1::TopoDocument()

@@ -80,6 +80,9 @@ public:
     // The map's selection box (picture pixels) copied into the topo document as "Edit" copies it,
     // then the 3D page's RunConversion: the --screenshot --box route.
     bool ConvertSelection(const TRect& box);
+    // "Convert Selection (full resolution)": the raster cells under the map's selection read at
+    // full resolution (however far the map is decimated) and meshed adaptively on the 3D page.
+    void ConvertSelectionFullResolution();
 
     // "Save Image As &Bitmap...", "&Copy Image", "&Print Image...": the picture of a page chosen
     // in "Select Image". The map and the 3D view offer theirs; the topo and overlay pages offer
@@ -111,6 +114,10 @@ private:
 
     void OpenCommandLineFile();
     void FinishRead(TReadResult& result);
+    void ShowStatus(const QString& text);
+    // "Edit" of a raster the map shows decimated: the selected cells read at the finest resolution
+    // that fits the topo grid; the status line says which.
+    void EditRasterSelection();
     void ShowCaption();
     void RebuildReopenMenu();
     void ApplyUnits();

@@ -85,6 +85,9 @@ constexpr std::array Commands{
     // "DEM Reader" page
     TCommandInfo{"ReReadBtn", "Redraw", "Redraw Image", ndDEM, false, [](W& w, bool) { w.DEMPage().RedrawImage(); }},
     TCommandInfo{"TopoEditBtn", "Edit", "Edit Selected", ndDEM, false, [](W& w, bool) { w.TopoEdit(); }},
+    TCommandInfo{"ConvertFullBtn", "Convert Selection (full resolution)",
+                 "Mesh the selected cells adaptively at full resolution, beyond the topo grid's size", ndDEM, false,
+                 [](W& w, bool) { w.ConvertSelectionFullResolution(); }},
     TCommandInfo{"SetBoxBtn", "Reset Box", "Reset Selection Box", ndDEM, false,
                  [](W& w, bool) { w.DEMPage().ResetBox(); }},
     // "Topo Editor" page

@@ -14,10 +14,12 @@
 #include "glview/GLMaterialsDlg.h"
 #include "glview/GLTextureDraw.h"
 #include "glview/GLViewer.h"
+#include "mapview/MapCoords.h"
 #include "platform/MemoryStatus.h"
 #include "platform/ScopeExit.h"
 #include "platform/gui/QtBitmap.h"
 #include "terrain/AdaptiveTerrain.h"
+#include "terrain/ElevationGrid.h"
 #include "terrain/KVOpenGL.h"
 
 #include <QAction>
@@ -41,6 +43,18 @@
 #include <vector>
 
 namespace kv {
+
+namespace {
+
+// Half the DEM's vertical resolution, the rounding of the data itself (1 unit when unknown), in
+// working units.
+double DefaultMaxError(const TDEMInfo& info, const TUnits& units)
+{
+    const double step = info.Resolution[2] > 0 ? info.Resolution[2] : 1.0;
+    return ElevationInMeters(info, step) / 2 * units.UnitFactor();
+}
+
+} // namespace
 
 TModelPage::TModelPage(TPageHost host, QWidget* parent)
     : QWidget(parent), Host_(std::move(host)), Document_(*Host_.Document)
@@ -395,12 +409,7 @@ bool TModelPage::RunConversion(const TTopoDocument& topo)
     }
     TrnMeshDlg_->SetGrid(topo.Grid.Cols(), topo.Grid.Rows(), double(AvailableMemoryBytes()));
     const TUnits units = Document_.Units();
-    {
-        // Half the DEM's vertical resolution: the rounding of the data itself (1 unit when unknown).
-        const TDEMInfo& info = Document_.CurrentDEM.Info;
-        const double step = info.Resolution[2] > 0 ? info.Resolution[2] : 1.0;
-        TrnMeshDlg_->SetErrorUnits(units, ElevationInMeters(info, step) / 2 * units.UnitFactor());
-    }
+    TrnMeshDlg_->SetErrorUnits(units, DefaultMaxError(Document_.CurrentDEM.Info, units));
     if (Host_.Services.RunDialog(*TrnMeshDlg_) != QDialog::Accepted)
         return false;
     Host_.ShowPage(mpModel);
@@ -412,7 +421,70 @@ bool TModelPage::RunConversion(const TTopoDocument& topo)
     source.EastSpacing = topo.Spacing.East;
     source.NorthSpacing = topo.Spacing.North;
     source.UnitFactor = Document_.Units().UnitFactor();
+    WithConvertProgress([&](const TConvertProgress& progress) {
+        if (TrnMeshDlg_->Adaptive()) {
+            // The topo grid meshed adaptively at every cell, on both cores.
+            const TElevationRaster raster = ElevationRasterFromTopo(source);
+            ConvertAdaptive({raster.View(), source.EastSpacing, source.NorthSpacing, source.UnitFactor}, progress);
+        } else {
+            ConvertTerrain(source, TrnMeshDlg_->Settings(), *TerrainMesh_, *BaseMesh_, progress);
+        }
+    });
+    Converted_.reset();
+    if (topo.SourceRows > 0)
+        Converted_ = TConvertedGrid{topo.SourceCells, topo.SourceInfo,    topo.SourceRows,     topo.Grid.Cols(),
+                                    topo.Grid.Rows(), source.EastSpacing, source.NorthSpacing, source.UnitFactor};
+    GLViewer_->FitToView();
+    GLViewer_->update();
+    return true;
+}
 
+bool TModelPage::ConvertCellsAdaptively(const TDEMArray& dem, const TCellBox& box)
+{
+    if (Converting_ || !TerrainMesh_ || !BaseMesh_)
+        return false;
+    // Heights in metres, every cell of the box: no topo grid between the raster and the mesh.
+    const TElevationRaster raster = ElevationRasterFromDEM(dem, box);
+    // The DEM's rows count from the south; geographic grids take their spacing at the box's centre.
+    const double centreRow = dem.Rows() - 1 - (box.R0 + box.R1 - 1) / 2.0;
+    const TGroundSpacing spacing = ComputeGroundSpacing(dem.Info, GridRowLatitude(dem.Info, centreRow));
+    const TUnits units = Document_.Units();
+    TrnMeshDlg_->SetGrid(box.Width(), box.Height(), double(AvailableMemoryBytes()));
+    TrnMeshDlg_->SetErrorUnits(units, DefaultMaxError(dem.Info, units));
+    TrnMeshDlg_->SetAdaptive(true);
+    if (Host_.Services.RunDialog(*TrnMeshDlg_) != QDialog::Accepted)
+        return false;
+    Host_.ShowPage(mpModel);
+    // The dialog's even grid needs the topo grid: whatever was chosen, this conversion is adaptive.
+    WithConvertProgress([&](const TConvertProgress& progress) {
+        ConvertAdaptive({raster.View(), spacing.East, spacing.North, units.UnitFactor()}, progress);
+    });
+    Converted_ = TConvertedGrid{{box.C0, box.R0, box.C1, box.R1},
+                                dem.Info,
+                                dem.Rows(),
+                                box.Width(),
+                                box.Height(),
+                                spacing.East,
+                                spacing.North,
+                                units.UnitFactor()};
+    GLViewer_->FitToView();
+    GLViewer_->update();
+    return true;
+}
+
+void TModelPage::ConvertAdaptive(const TAdaptiveTerrainSource& source, const TConvertProgress& progress)
+{
+    const TUnits units = Document_.Units();
+    TAdaptiveLimits limits;
+    limits.MaxError = TrnMeshDlg_->MaxError() / units.UnitFactor();
+    limits.Threads = 0;
+    const TAdaptiveTerrainResult result =
+        ConvertAdaptiveTerrain(source, TrnMeshDlg_->Settings(), limits, *TerrainMesh_, *BaseMesh_, progress);
+    TrnMeshDlg_->SetAdaptiveResult(result, units);
+}
+
+void TModelPage::WithConvertProgress(const std::function<void(const TConvertProgress&)>& convert)
+{
     // The conversion keeps the event loop blocked: the progress window repaints its labels
     // itself, and the flag turns away any command that would start a second conversion.
     Converting_ = true;
@@ -432,26 +504,7 @@ bool TModelPage::RunConversion(const TTopoDocument& topo)
         GLViewer_->SetShowDefaultScene(false);
         GLViewer_->BaseFrame().Reset();
     };
-    if (TrnMeshDlg_->Adaptive()) {
-        // The topo grid meshed adaptively at every cell, on both cores.
-        const TElevationRaster raster = ElevationRasterFromTopo(source);
-        TAdaptiveLimits limits;
-        limits.MaxError = TrnMeshDlg_->MaxError() / units.UnitFactor();
-        limits.Threads = 0;
-        const TAdaptiveTerrainResult result =
-            ConvertAdaptiveTerrain({raster.View(), source.EastSpacing, source.NorthSpacing, source.UnitFactor},
-                                   TrnMeshDlg_->Settings(), limits, *TerrainMesh_, *BaseMesh_, progress);
-        TrnMeshDlg_->SetAdaptiveResult(result, units);
-    } else {
-        ConvertTerrain(source, TrnMeshDlg_->Settings(), *TerrainMesh_, *BaseMesh_, progress);
-    }
-    Converted_.reset();
-    if (topo.SourceRows > 0)
-        Converted_ = TConvertedGrid{topo.SourceCells, topo.SourceInfo,    topo.SourceRows,     topo.Grid.Cols(),
-                                    topo.Grid.Rows(), source.EastSpacing, source.NorthSpacing, source.UnitFactor};
-    GLViewer_->FitToView();
-    GLViewer_->update();
-    return true;
+    convert(progress);
 }
 
 void TModelPage::ShowSpecialEffects()

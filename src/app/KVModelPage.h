@@ -24,6 +24,8 @@ class QTimer;
 
 namespace kv {
 
+struct TAdaptiveTerrainSource;
+struct TConvertProgress;
 class TCaptureDlg;
 class TGLBaseFrame;
 class TGLMesh;
@@ -105,6 +107,11 @@ public:
     // grid shows the "No Terrain Loaded" error; a call while a conversion runs does nothing.
     // True when a conversion ran to its end.
     bool RunConversion(const TTopoDocument& topo);
+    // "Convert Selection (full resolution)": the box of `dem`'s cells (columns from the west, rows
+    // from the north, right and bottom exclusive) meshed adaptively at every cell to the settings
+    // dialog's maximum error, with no topo grid between, and shown here fitted. False when the
+    // dialog was cancelled or a conversion runs. Throws EKorvelaError for a box with no mesh.
+    bool ConvertCellsAdaptively(const TDEMArray& dem, const TCellBox& box);
     // "Add GPS Track...": a GPX file's tracks and routes on the converted terrain, as a line on its
     // surface (WGS84 moved into the grid's reference system). Needs a terrain converted here from a
     // grid whose DEM position is known.
@@ -182,6 +189,10 @@ private:
 
     bool Converting_ = false;
     // Where the last converted grid lies: its DEM cells and header, size, spacings and units.
+    void ConvertAdaptive(const TAdaptiveTerrainSource& source, const TConvertProgress& progress);
+    // Runs `convert` with the progress window up and the other conversions turned away.
+    void WithConvertProgress(const std::function<void(const TConvertProgress&)>& convert);
+
     struct TConvertedGrid {
         TRect Cells;
         TDEMInfo Info;

@@ -179,7 +179,8 @@ void CheckScreenshotFiles(const TCommandLine& commandLine)
     RefuseIrregularFile(file);
     if (CommandLineKind(file) == ckNone)
         throw EKorvelaError(CannotOpenMessage(file) +
-                            ": the program opens .dem, .ddf, .txml and .x files named on its command line");
+                            ": the program opens .dem, .ddf, .txml and .x files named on its command line, and the "
+                            "rasters .tif, .tiff, .hgt and .asc");
 }
 
 int SaveScreenshot(TForm1& form, const TCommandLine& commandLine, const int& errors)

@@ -38,6 +38,8 @@ TEST(KVDocumentTest, CommandLineKind)
         {"/maps/area.dem", ckDEM},   {"/maps/AREA.DEM", ckDEM},         {"/maps/1234cel0.ddf", ckDEM},
         {"/maps/MAP.DDF", ckDEM},    {"/scenes/a.TXML", ckTerrainFile}, {"/scenes/mesh.x", ckXFile},
         {"/scenes/MESH.X", ckXFile}, {"/maps/notes.TXT", ckNone},       {"/maps/area", ckNone},
+        {"/maps/big.tif", ckDEM},    {"/maps/BIG.TIFF", ckDEM},         {"/maps/N45E006.hgt", ckDEM},
+        {"/maps/grid.asc", ckDEM},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.FileName);
