@@ -4,9 +4,10 @@
 // fixed-function program can do (bench/tools/MinimalTerrain), the yardstick for the viewer's own
 // overhead. Also a 1,000,000-triangle adaptive mesh of a synthetic 1500 x 1500 raster, drawn by
 // the viewer as the window's adaptive conversion fills it and by the minimal program from the
-// mesh's own triangles and shared vertices. Needs a display: run it under xvfb-run. Each iteration is one whole render
-// read back with grabFramebuffer, which always renders (a plain repaint may be held back by Qt and then measures
-// nothing); the read-back of the 1280 x 720 picture is the same for both.
+// mesh's own triangles and shared vertices. Needs a display: run it under xvfb-run. Each iteration
+// is one whole render read back with grabFramebuffer, which always renders (a plain repaint may be
+// held back by Qt and then measures nothing); the read-back of the 1280 x 720 picture is the same
+// for both.
 #include "glview/GLViewer.h"
 #include "support/SyntheticTerrain.h"
 #include "terrain/AdaptiveTerrain.h"
