@@ -2,10 +2,15 @@
 // of 500,000 triangles in wire, flat and smooth mode, fitted into the view, and the soccer ball;
 // and, in the same run, the same terrain under the same matrices drawn by the least a
 // fixed-function program can do (bench/tools/MinimalTerrain), the yardstick for the viewer's own
-// overhead. Needs a display: run it under xvfb-run. Each iteration is one whole render read back
-// with grabFramebuffer, which always renders (a plain repaint may be held back by Qt and then
-// measures nothing); the read-back of the 1280 x 720 picture is the same for both.
+// overhead. Also a 1,000,000-triangle adaptive mesh of a synthetic 1500 x 1500 raster, drawn by
+// the viewer as the window's adaptive conversion fills it and by the minimal program from the
+// mesh's own triangles and shared vertices. Needs a display: run it under xvfb-run. Each iteration
+// is one whole render read back with grabFramebuffer, which always renders (a plain repaint may be
+// held back by Qt and then measures nothing); the read-back of the 1280 x 720 picture is the same
+// for both.
 #include "glview/GLViewer.h"
+#include "support/SyntheticTerrain.h"
+#include "terrain/AdaptiveTerrain.h"
 #include "tools/MinimalTerrain.h"
 
 #include <QApplication>
@@ -15,7 +20,9 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -83,6 +90,48 @@ void ShowGrid(kv::TGLViewer& viewer, uint8_t mode)
     viewer.FitToView();
 }
 
+// An adaptive mesh of 1,000,000 triangles over a 1500 x 1500 terrain-like raster 30 m apart, built
+// once, as the window's full-resolution conversion builds it (both cores).
+constexpr int32_t AdaptiveSide = 1500;
+constexpr int64_t AdaptiveTriangles = 1'000'000;
+
+struct TAdaptiveScene {
+    std::vector<float> Heights;
+    kv::TAdaptiveTerrainSource Source;
+    kv::TTerrainSettings Settings;
+    kv::TAdaptiveMesh Mesh;
+};
+
+const TAdaptiveScene& Adaptive()
+{
+    static const std::unique_ptr<TAdaptiveScene> scene = [] {
+        auto s = std::make_unique<TAdaptiveScene>();
+        s->Heights = kv::test::SyntheticTerrain(AdaptiveSide, AdaptiveSide, 7);
+        s->Source = {{s->Heights.data(), AdaptiveSide, AdaptiveSide}, 30.0, 30.0, 1.0};
+        s->Settings.DrawBase = false; // the surface alone, as the minimal program draws it
+        kv::TAdaptiveLimits limits;
+        limits.MaxTriangles = AdaptiveTriangles;
+        limits.Threads = 0;
+        s->Mesh = kv::BuildAdaptiveMesh(s->Source.Grid, limits);
+        return s;
+    }();
+    return *scene;
+}
+
+void ShowAdaptive(kv::TGLViewer& viewer, uint8_t mode)
+{
+    viewer.SetShowDefaultScene(false);
+    kv::TGLMesh& mesh = *viewer.FirstMesh();
+    const TAdaptiveScene& adaptive = Adaptive();
+    if (mesh.TriangleCount() != int64_t(adaptive.Mesh.TriangleCount())) {
+        kv::TGLMesh base; // not drawn: the settings leave it empty
+        kv::FillAdaptiveTerrain(adaptive.Mesh, adaptive.Source, adaptive.Settings, mesh, base);
+    }
+    mesh.SetRenderMode(mode);
+    viewer.SetWireFrameLight(mode == kv::rmWire);
+    viewer.FitToView();
+}
+
 void RenderFrames(benchmark::State& state, kv::TGLViewer& viewer)
 {
     viewer.grabFramebuffer(); // builds what the first frame needs (grid, arrays) outside the timing
@@ -101,28 +150,38 @@ void RenderFrames(benchmark::State& state, kv::TGLViewer& viewer)
     state.SetItemsProcessed(state.iterations() * viewer.TriangleCount());
 }
 
-// The minimal program, sized and placed as the viewer shows the grid: the viewer's frustum and the
-// grid's model-view matrix from a frame the viewer has drawn.
+// The minimal program, sized and placed as the viewer shows a mesh: the viewer's frustum and the
+// mesh's model-view matrix from a frame the viewer has drawn after `show`.
+std::unique_ptr<TMinimalTerrain> PlacedMinimal(void (*show)(kv::TGLViewer&, uint8_t),
+                                               const std::function<void(TMinimalTerrain&)>& build)
+{
+    kv::TGLViewer& viewer = Viewer();
+    show(viewer, kv::rmSmooth);
+    viewer.grabFramebuffer();
+    auto m = std::make_unique<TMinimalTerrain>();
+    build(*m);
+    const kv::TViewFrustum f = kv::ViewFrustum(1280, 720);
+    const double frustum[6] = {f.Left, f.Right, f.Bottom, f.Top, f.Near, f.Far};
+    m->SetView(viewer.FirstMesh()->ModelMatrix.Data(), frustum);
+    m->setFixedSize(1280, 720);
+    m->show();
+    QApplication::processEvents();
+    return m;
+}
+
+TMinimalTerrain& Lit(TMinimalTerrain& minimal, TMinimalTerrain::TMode mode, bool specular, bool pointLight)
+{
+    minimal.SetMode(mode);
+    minimal.SetSpecular(specular);
+    minimal.SetPointLight(pointLight);
+    return minimal;
+}
+
 TMinimalTerrain& Minimal(TMinimalTerrain::TMode mode, bool specular = false, bool pointLight = false)
 {
-    static const std::unique_ptr<TMinimalTerrain> minimal = [] {
-        kv::TGLViewer& viewer = Viewer();
-        ShowGrid(viewer, kv::rmSmooth);
-        viewer.grabFramebuffer();
-        auto m = std::make_unique<TMinimalTerrain>();
-        m->Build(QuadsX, QuadsY, Height, Spacing);
-        const kv::TViewFrustum f = kv::ViewFrustum(1280, 720);
-        const double frustum[6] = {f.Left, f.Right, f.Bottom, f.Top, f.Near, f.Far};
-        m->SetView(viewer.FirstMesh()->ModelMatrix.Data(), frustum);
-        m->setFixedSize(1280, 720);
-        m->show();
-        QApplication::processEvents();
-        return m;
-    }();
-    minimal->SetMode(mode);
-    minimal->SetSpecular(specular);
-    minimal->SetPointLight(pointLight);
-    return *minimal;
+    static const std::unique_ptr<TMinimalTerrain> minimal =
+        PlacedMinimal(ShowGrid, [](TMinimalTerrain& m) { m.Build(QuadsX, QuadsY, Height, Spacing); });
+    return Lit(*minimal, mode, specular, pointLight);
 }
 
 void RenderMinimal(benchmark::State& state, TMinimalTerrain& minimal)
@@ -176,6 +235,39 @@ BENCHMARK_CAPTURE(BM_Minimal, ViewerLightFaceted, TMinimalTerrain::mdFaceted, tr
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The minimal program drawing the adaptive mesh's own triangles and shared vertices, placed as the
+// viewer's terrain mesh places them, with the viewer's light and material.
+TMinimalTerrain& MinimalAdaptive(TMinimalTerrain::TMode mode)
+{
+    static const std::unique_ptr<TMinimalTerrain> minimal = PlacedMinimal(ShowAdaptive, [](TMinimalTerrain& m) {
+        const TAdaptiveScene& adaptive = Adaptive();
+        const kv::TAdaptiveGeometry geometry = kv::AdaptiveGeometry(adaptive.Source, adaptive.Settings);
+        std::vector<float> positions;
+        positions.reserve(3 * adaptive.Mesh.Vertices.size());
+        for (const kv::TGridVertex& v : adaptive.Mesh.Vertices) {
+            const kv::Vector3D p = geometry.Top(v);
+            positions.insert(positions.end(), {float(p.x), float(p.y), float(p.z)});
+        }
+        m.Build(std::move(positions), adaptive.Mesh.Triangles);
+    });
+    return Lit(*minimal, mode, true, true);
+}
+
+void BM_MinimalAdaptive(benchmark::State& state, TMinimalTerrain::TMode mode)
+{
+    RenderMinimal(state, MinimalAdaptive(mode));
+}
+
+BENCHMARK_CAPTURE(BM_MinimalAdaptive, ViewerLightWire, TMinimalTerrain::mdWire)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_MinimalAdaptive, ViewerLightFaceted, TMinimalTerrain::mdFaceted)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_MinimalAdaptive, ViewerLightSmooth, TMinimalTerrain::mdSmooth)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_GridWire(benchmark::State& state)
 {
     ShowGrid(Viewer(), kv::rmWire);
@@ -203,6 +295,16 @@ void BM_SoccerBall(benchmark::State& state)
     viewer.BaseFrame().Reset();
     RenderFrames(state, viewer);
 }
+
+void BM_Adaptive(benchmark::State& state, uint8_t mode)
+{
+    ShowAdaptive(Viewer(), mode);
+    RenderFrames(state, Viewer());
+}
+
+BENCHMARK_CAPTURE(BM_Adaptive, Wire, kv::rmWire)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Adaptive, Flat, kv::rmFlat)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Adaptive, Smooth, kv::rmSmooth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_GridWire)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GridFlat)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,21 +4,29 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 void TMinimalTerrain::Build(int quadsX, int quadsY, double (*heightAt)(int x, int y), double spacing)
 {
     const int columns = quadsX + 1;
     const auto at = [columns](int x, int y) { return static_cast<uint32_t>(y * columns + x); };
-    Positions_.clear();
+    std::vector<float> positions;
     for (int y = 0; y <= quadsY; ++y)
         for (int x = 0; x <= quadsX; ++x)
-            Positions_.insert(Positions_.end(), {float(x * spacing - quadsX * spacing / 2),
-                                                 float(y * spacing - quadsY * spacing / 2), float(heightAt(x, y))});
-    Triangles_.clear();
+            positions.insert(positions.end(), {float(x * spacing - quadsX * spacing / 2),
+                                               float(y * spacing - quadsY * spacing / 2), float(heightAt(x, y))});
+    std::vector<uint32_t> triangles;
     for (int y = 0; y < quadsY; ++y)
         for (int x = 0; x < quadsX; ++x)
-            Triangles_.insert(Triangles_.end(),
-                              {at(x, y), at(x + 1, y), at(x, y + 1), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1)});
+            triangles.insert(triangles.end(),
+                             {at(x, y), at(x + 1, y), at(x, y + 1), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1)});
+    Build(std::move(positions), std::move(triangles));
+}
+
+void TMinimalTerrain::Build(std::vector<float> positions, std::vector<uint32_t> triangles)
+{
+    Positions_ = std::move(positions);
+    Triangles_ = std::move(triangles);
     Normals_.assign(Positions_.size(), 0.0f);
     for (size_t t = 0; t < Triangles_.size(); t += 3) {
         const float* a = &Positions_[3 * Triangles_[t]];

@@ -19,6 +19,9 @@ public:
     // A grid of quadsX x quadsY quads, two triangles each (diagonal from corner (x+1, y) to
     // (x, y+1)), at the heights `heightAt` gives; normals averaged from the faces around each vertex.
     void Build(int quadsX, int quadsY, double (*heightAt)(int x, int y), double spacing);
+    // Any triangles on shared vertices: three floats a vertex, three indices a triangle,
+    // counter-clockwise seen from the lit side; normals averaged as above.
+    void Build(std::vector<float> positions, std::vector<uint32_t> triangles);
     void SetMode(TMode mode) { Mode_ = mode; }
     // With a specular highlight (0.5 grey, shininess 10: the viewer's default material) or none.
     void SetSpecular(bool on) { Specular_ = on; }
