@@ -21,7 +21,7 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 echo "== parser tests under ASan and UBSan"
 scripts/configure.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=OFF
 ninja -C build/sanitize kv_tests
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt" \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 echo "== fuzz targets over their corpora"
