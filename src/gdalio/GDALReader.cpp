@@ -777,6 +777,10 @@ std::unique_ptr<TRasterSource> OpenGDALRaster(const std::filesystem::path& fileN
     GDALDatasetH source = opened.Raster.Source.get();
     CheckCoveredCellsAgainstBytes(source, GDALGetRasterXSize(source), GDALGetRasterYSize(source), opened.Bytes,
                                   opened.Name);
+    // Every cell of a warped view is computed when read, whether or not the file holds data there:
+    // its cells are bounded by the file's bytes as a whole grid's are.
+    if (opened.Raster.Warped)
+        CheckCellsAgainstBytes(opened.Cols, opened.Rows, opened.Bytes, opened.Name);
     return std::make_unique<TGDALRasterSource>(std::move(opened));
 }
 
