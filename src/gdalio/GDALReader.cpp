@@ -679,16 +679,29 @@ public:
                 const bool wholeNoData = rule.HasNoData && rule.NoData == std::trunc(rule.NoData) &&
                                          rule.NoData >= -2147483648.0 && rule.NoData <= 2147483647.0;
                 const int32_t noData = wholeNoData ? static_cast<int32_t>(rule.NoData) : VoidValue;
-                VisitWindow<int32_t>(whole, progress, [&](int32_t, const int32_t* raw) {
-                    for (int32_t k = 0; k < whole.Cols; ++k)
-                        take(raw[k] == noData ? VoidValue : raw[k]);
-                });
+                const bool skipped = VisitWindow<int32_t>(
+                    whole, progress,
+                    [&](int32_t, const int32_t* raw) {
+                        for (int32_t k = 0; k < whole.Cols; ++k)
+                            take(raw[k] == noData ? VoidValue : raw[k]);
+                    },
+                    true);
+                // Unwritten blocks read as the nodata value, or as 0 without one: the range is
+                // what reading them would have given, without scanning cells a file of a few
+                // bytes can declare by the billion.
+                if (skipped && !rule.HasNoData)
+                    take(0);
             } else {
                 const TCellMap map(rule, type);
-                VisitWindow<double>(whole, progress, [&](int32_t, const double* raw) {
-                    for (int32_t k = 0; k < whole.Cols; ++k)
-                        take(map(raw[k]));
-                });
+                const bool skipped = VisitWindow<double>(
+                    whole, progress,
+                    [&](int32_t, const double* raw) {
+                        for (int32_t k = 0; k < whole.Cols; ++k)
+                            take(map(raw[k]));
+                    },
+                    true);
+                if (skipped)
+                    take(map(rule.HasNoData ? rule.NoData : 0.0));
             }
             range.Min = low;
             range.Max = high;
@@ -700,10 +713,14 @@ public:
 
 private:
     // Reads `window` a strip of lines at a time and hands each line to `visit` with its row
-    // from the north, the cells west to east as TRaw (int32_t or double).
+    // from the north, the cells west to east as TRaw (int32_t or double). With `skipEmpty`, a strip
+    // the file holds no data for (a sparse file's unwritten blocks) is not read or visited; the
+    // result says whether any was skipped.
     template <typename TRaw, typename TVisit>
-    void VisitWindow(const TRasterWindow& window, const TProgressProc& progress, TVisit visit) const
+    bool VisitWindow(const TRasterWindow& window, const TProgressProc& progress, TVisit visit,
+                     bool skipEmpty = false) const
     {
+        bool skipped = false;
         TGDALErrorScope errors;
         GDALRasterBandH band = GDALGetRasterBand(Opened_.Raster.Read(), 1);
         const TOrientation orientation = Opened_.Orientation;
@@ -729,6 +746,10 @@ private:
             extra.dfYSize = lines * yRatio;
             const int yOff = static_cast<int>(std::floor(extra.dfYOff));
             const int yEnd = std::min(static_cast<int>(std::ceil(extra.dfYOff + extra.dfYSize)), fileY + box.Height());
+            if (skipEmpty && StripIsEmpty(band, fileX, yOff, box.Width(), std::max(yEnd - yOff, 1))) {
+                skipped = true;
+                continue;
+            }
             if (GDALRasterIOEx(band, GF_Read, fileX, yOff, box.Width(), std::max(yEnd - yOff, 1), buffer.data(),
                                window.Cols, lines, BufferTypeOf<TRaw>(), 0, 0, &extra) != CE_None)
                 throw EKorvelaError("Cannot read the cells of " + Opened_.Name + " from line " + std::to_string(yOff) +
@@ -744,6 +765,15 @@ private:
             if (progress)
                 progress(static_cast<int>(int64_t{first + lines} * 100 / window.Rows));
         }
+        return skipped;
+    }
+
+    static bool StripIsEmpty(GDALRasterBandH band, int x, int y, int width, int height)
+    {
+        TGDALErrorScope errors;
+        const int status = GDALGetDataCoverageStatus(band, x, y, width, height, 0, nullptr);
+        return (status & GDAL_DATA_COVERAGE_STATUS_EMPTY) && !(status & GDAL_DATA_COVERAGE_STATUS_DATA) &&
+               !(status & GDAL_DATA_COVERAGE_STATUS_UNIMPLEMENTED);
     }
 
     // Reads `window` into `dem` (sized to it); returns the range of the cells read.
