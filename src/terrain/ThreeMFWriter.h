@@ -1,9 +1,10 @@
 #pragma once
-// Print-ready solids as a 3MF package, the slicers' own format: a zip of the model XML (core
-// specification) and its two package parts. Unlike STL it names its unit and holds colours: one
-// colour group of the materials extension, each triangle with the colour of each corner (p1, and
-// p2 and p3 where the corners differ). Each part is one object with its own build item, in place.
-// Corners equal to the bit become one vertex, so a closed solid is a closed 3MF mesh.
+// Print-ready solids as a 3MF package, the slicers' own format: a zip of the model XML and the
+// two files every package carries (content types and relationships). Unlike STL it names its
+// unit and holds colours: one colour group of the materials extension, each triangle with the
+// colour of each corner (p1, and p2 and p3 where the corners differ). Each part is one object
+// with its own build item, in place. Corners equal to the bit become one vertex, so a closed
+// solid is a closed 3MF mesh.
 
 #include "gl/GLMesh.h"
 #include "terrain/STLWriter.h"
