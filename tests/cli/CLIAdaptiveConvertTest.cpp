@@ -7,6 +7,7 @@
 #include "platform/BMPFile.h"
 #include "scenefiles/GLXFileReader.h"
 #include "scenefiles/GLXMLReader.h"
+#include "support/AssimpPeer.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -106,20 +107,6 @@ TEST(CLIAdaptiveConvert, RefusesWhatItCannotDo)
     }
 }
 
-// `assimp info FILE -r`, or empty when assimp is not installed.
-std::string AssimpInfo(const std::filesystem::path& file)
-{
-    if (!std::filesystem::exists("/usr/bin/assimp"))
-        return {};
-    std::string output;
-    FILE* pipe = popen(("/usr/bin/assimp info '" + file.string() + "' -r 2>&1").c_str(), "r");
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
 int64_t Match(const std::string& text, const std::string& pattern)
 {
     std::smatch match;
@@ -146,7 +133,7 @@ TEST(CLIAdaptiveConvert, EveryFormatHoldsTheAdaptiveTerrainAndItsBase)
     ASSERT_EQ(solid.Status, 0) << solid.Err;
     const int64_t surface = Match(solid.Out, R"(\(([0-9]+) adaptive surface triangles\))");
     ASSERT_GT(surface, 1000);
-    const bool assimp = !AssimpInfo(scratch.Path()).empty();
+    const bool assimp = !test::AssimpInfo(scratch.Path()).empty();
     for (const char* name : {"hills.obj", "hills.ply", "hills.glb", "hills.x", "hills.txml"}) {
         SCOPED_TRACE(name);
         const auto file = scratch / name;
@@ -173,7 +160,7 @@ TEST(CLIAdaptiveConvert, EveryFormatHoldsTheAdaptiveTerrainAndItsBase)
             EXPECT_EQ(read->FaceCount(), terrain);
             EXPECT_EQ(readBase->FaceCount(), base);
         } else if (assimp) {
-            const std::string info = AssimpInfo(file);
+            const std::string info = test::AssimpInfo(file);
             EXPECT_EQ(Match(info, R"(Faces:\s+([0-9]+))"), terrain + base) << info;
             // Shared vertices: an adaptive mesh has about half a vertex a triangle (the .obj
             // reader makes one a corner).

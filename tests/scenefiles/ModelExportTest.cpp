@@ -8,6 +8,7 @@
 #include "platform/KVError.h"
 #include "scenefiles/GLXFileReader.h"
 #include "scenefiles/ModelVertices.h"
+#include "support/AssimpPeer.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -293,20 +294,6 @@ TEST(ModelExport, OBJNamesItsMaterialsAndCountsFromOne)
     EXPECT_THROW(ExportModel(base, dir / "model.stl"), EKorvelaError);
 }
 
-// `assimp info FILE -r` (no post-processing), or empty when assimp is not installed.
-std::string AssimpInfo(const std::filesystem::path& file)
-{
-    if (!std::filesystem::exists("/usr/bin/assimp"))
-        return {};
-    std::string output;
-    FILE* pipe = popen(("/usr/bin/assimp info '" + file.string() + "' -r 2>&1").c_str(), "r");
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
 int64_t InfoValue(const std::string& info, const std::string& key)
 {
     std::smatch match;
@@ -320,7 +307,7 @@ TEST(ModelExport, AssimpReadsEveryFormatWithOurCounts)
     TGLBaseFrame base;
     BuildModel(base);
     test::TTempDir dir;
-    if (AssimpInfo(dir.Path()).empty())
+    if (test::AssimpInfo(dir.Path()).empty())
         GTEST_SKIP() << "assimp-utils is not installed (scripts/install-deps.sh)";
     // The .glb and .ply keep their shared vertices in assimp; its .obj reader makes one for every
     // corner, as the .x file has them.
@@ -338,7 +325,7 @@ TEST(ModelExport, AssimpReadsEveryFormatWithOurCounts)
     for (const auto& file : files) {
         SCOPED_TRACE(file.Name);
         ExportModel(base, dir / file.Name);
-        const std::string info = AssimpInfo(dir / file.Name);
+        const std::string info = test::AssimpInfo(dir / file.Name);
         EXPECT_EQ(InfoValue(info, "Faces"), ModelFaces) << info;
         EXPECT_EQ(InfoValue(info, "Vertices"), file.Vertices) << info;
     }
@@ -353,7 +340,7 @@ TEST(ModelExport, AssimpFindsTheDrapedPicture)
     BuildModel(base);
     DrapeTorus(base);
     test::TTempDir dir;
-    if (AssimpInfo(dir.Path()).empty())
+    if (test::AssimpInfo(dir.Path()).empty())
         GTEST_SKIP() << "assimp-utils is not installed (scripts/install-deps.sh)";
     std::vector<std::pair<double, double>> ours;
     for (const Vector2D& c : CornerTexCoords(*base.Meshes().Mesh(0)))
@@ -385,7 +372,7 @@ TEST(ModelExport, AssimpFindsTheDrapedPicture)
         mtl.replace_extension(".mtl");
         EXPECT_NE(test::ReadFileText(mtl).find("map_Kd "), std::string::npos);
     }
-    EXPECT_EQ(InfoValue(AssimpInfo(dir / "model.glb"), "Textures \\(embed.\\)"), 1);
+    EXPECT_EQ(InfoValue(test::AssimpInfo(dir / "model.glb"), "Textures \\(embed.\\)"), 1);
 }
 
 TEST(ModelExport, WeReadWhatAssimpWritesAsX)
@@ -393,7 +380,7 @@ TEST(ModelExport, WeReadWhatAssimpWritesAsX)
     TGLBaseFrame base;
     BuildModel(base);
     test::TTempDir dir;
-    if (AssimpInfo(dir.Path()).empty())
+    if (test::AssimpInfo(dir.Path()).empty())
         GTEST_SKIP() << "assimp-utils is not installed (scripts/install-deps.sh)";
     ExportModel(base, dir / "model.glb");
     const std::string command = "/usr/bin/assimp export '" + (dir / "model.glb").string() + "' '" +
