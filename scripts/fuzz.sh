@@ -28,5 +28,10 @@ mkdir -p "$work" "$findings"
 if [ -d "$root/fuzz/corpus/$module" ]; then
   cp -n "$root/fuzz/corpus/$module"/* "$work"/ 2>/dev/null || true
 fi
+# The sanitizer's allocator keeps freed memory in a quarantine and in per-size free lists; over
+# hours of inputs of every shape that retention, not any one input, would reach the RSS limit, so
+# the quarantine is capped and free memory goes back to the system every second. A reader that
+# really keeps memory from one input to the next still grows the live heap and is still caught.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=32:allocator_release_to_os_interval_ms=1000}"
 exec "$build/${module}Fuzz" "$work" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=64 \
   -timeout=10 -artifact_prefix="$findings/" -print_final_stats=1 "$@"
