@@ -371,10 +371,17 @@ template <> GDALDataType BufferTypeOf<double>()
     return GDT_Float64;
 }
 
-// Reads band 1 of `dataset` into the grid (already sized) chunk by chunk, as TRaw.
+// Where a box of cells starts in the file's own pixels and lines (a file may store its lines
+// south to north, or its pixels east to west).
+struct TFileOrigin {
+    int32_t X = 0;
+    int32_t Y = 0;
+};
+
+// Reads band 1's cells from `origin` on into the grid (already sized to them) chunk by chunk, as TRaw.
 template <typename TRaw, typename TMap>
-TRange ReadLines(GDALRasterBandH band, TOrientation orientation, TDEMArray& dem, const std::string& name,
-                 const TProgressProc& progress, TMap map)
+TRange ReadLines(GDALRasterBandH band, TFileOrigin origin, TOrientation orientation, TDEMArray& dem,
+                 const std::string& name, const TProgressProc& progress, TMap map)
 {
     TGDALErrorScope errors;
     const int32_t cols = dem.Cols();
@@ -404,9 +411,9 @@ TRange ReadLines(GDALRasterBandH band, TOrientation orientation, TDEMArray& dem,
     for (int32_t line = 0; line < rows; line += chunkLines) {
         const int32_t lines = std::min(chunkLines, rows - line);
         TRaw* buffer = buffers[current].data();
-        if (GDALRasterIO(band, GF_Read, 0, line, cols, lines, buffer, cols, lines, BufferTypeOf<TRaw>(), 0, 0) !=
-            CE_None)
-            throw EKorvelaError("Cannot read the cells of " + name + " from line " + std::to_string(line) +
+        if (GDALRasterIO(band, GF_Read, origin.X, origin.Y + line, cols, lines, buffer, cols, lines,
+                         BufferTypeOf<TRaw>(), 0, 0) != CE_None)
+            throw EKorvelaError("Cannot read the cells of " + name + " from line " + std::to_string(origin.Y + line) +
                                 errors.Detail());
         if (storing.valid())
             storing.get();
@@ -422,9 +429,9 @@ TRange ReadLines(GDALRasterBandH band, TOrientation orientation, TDEMArray& dem,
     return range;
 }
 
-// Reads band 1 of `dataset` into the grid (already sized).
-TRange ReadCells(GDALDatasetH dataset, const TCellRule& rule, TOrientation orientation, TDEMArray& dem,
-                 const std::string& name, const TProgressProc& progress)
+// Reads band 1 of `dataset` from `origin` on into the grid (already sized to the cells wanted).
+TRange ReadCells(GDALDatasetH dataset, const TCellRule& rule, TFileOrigin origin, TOrientation orientation,
+                 TDEMArray& dem, const std::string& name, const TProgressProc& progress)
 {
     GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
     const GDALDataType type = GDALGetRasterDataType(band);
@@ -440,13 +447,13 @@ TRange ReadCells(GDALDatasetH dataset, const TCellRule& rule, TOrientation orien
         return value == wholeNoData ? VoidValue : value;
     };
     if (plain && type == GDT_Byte)
-        return ReadLines<uint8_t>(band, orientation, dem, name, progress, wholeCell);
+        return ReadLines<uint8_t>(band, origin, orientation, dem, name, progress, wholeCell);
     if (plain && type == GDT_Int16)
-        return ReadLines<int16_t>(band, orientation, dem, name, progress, wholeCell);
+        return ReadLines<int16_t>(band, origin, orientation, dem, name, progress, wholeCell);
     if (plain && type == GDT_UInt16)
-        return ReadLines<uint16_t>(band, orientation, dem, name, progress, wholeCell);
+        return ReadLines<uint16_t>(band, origin, orientation, dem, name, progress, wholeCell);
     if (plain && type == GDT_Int32)
-        return ReadLines<int32_t>(band, orientation, dem, name, progress, wholeCell);
+        return ReadLines<int32_t>(band, origin, orientation, dem, name, progress, wholeCell);
 
     double noData = rule.NoData;
     if (type == GDT_Float32)
@@ -459,7 +466,7 @@ TRange ReadCells(GDALDatasetH dataset, const TCellRule& rule, TOrientation orien
             return VoidValue;
         return static_cast<int32_t>(value);
     };
-    return ReadLines<double>(band, orientation, dem, name, progress, realCell);
+    return ReadLines<double>(band, origin, orientation, dem, name, progress, realCell);
 }
 
 void AddDefect(TDEMInfo& info, const std::string& line)
@@ -649,8 +656,13 @@ public:
             throw EKorvelaError(Opened_.Name + ": the box of cells lies outside the raster's " +
                                 std::to_string(Opened_.Cols) + " x " + std::to_string(Opened_.Rows) + " cells");
         CheckGridSize(window.Cols, window.Rows, Opened_.Name);
-        dem.SetSize(window.Cols, window.Rows);
-        const TRange range = ReadWindow(window, dem, progress);
+        dem.SetSize(window.Cols, window.Rows, ForOverwrite); // every cell is read
+        // A box at full resolution is read as a whole grid is, in the band's own type and in
+        // chunks stored on a second thread; a decimated one is sampled strip by strip.
+        const bool fullResolution = window.Cols == box.Width() && window.Rows == box.Height();
+        const TRange range = fullResolution ? ReadCells(Opened_.Raster.Read(), Opened_.Rule, FileOriginOf(box),
+                                                        Opened_.Orientation, dem, Opened_.Name, progress)
+                                            : ReadWindow(window, dem, progress);
         dem.Info = WindowInfo(Opened_.Info, Opened_.Cols, Opened_.Rows, window);
         SetRange(dem.Info, range);
     }
@@ -712,6 +724,12 @@ public:
     }
 
 private:
+    TFileOrigin FileOriginOf(const TCellBox& box) const
+    {
+        return {Opened_.Orientation.Eastward ? box.C0 : Opened_.Cols - box.C1,
+                Opened_.Orientation.NorthUp ? box.R0 : Opened_.Rows - box.R1};
+    }
+
     // Reads `window` a strip of lines at a time and hands each line to `visit` with its row
     // from the north, the cells west to east as TRaw (int32_t or double). With `skipEmpty`, a strip
     // the file holds no data for (a sparse file's unwritten blocks) is not read or visited; the
@@ -726,8 +744,7 @@ private:
         const TOrientation orientation = Opened_.Orientation;
         const TCellBox& box = window.Box;
         // The box in the file's own pixels and lines.
-        const int32_t fileX = orientation.Eastward ? box.C0 : Opened_.Cols - box.C1;
-        const int32_t fileY = orientation.NorthUp ? box.R0 : Opened_.Rows - box.R1;
+        const auto [fileX, fileY] = FileOriginOf(box);
         const double yRatio = window.CellsPerRow();
         const int32_t stripLines =
             static_cast<int32_t>(std::clamp<int64_t>(WindowStripCells / window.Cols, 1, window.Rows));
@@ -818,9 +835,10 @@ void LoadGDALFile(const std::filesystem::path& fileName, TDEMArray& dem, const T
 {
     TOpenedRaster opened = OpenHeader(fileName);
     CheckWholeGrid(opened);
-    dem.SetSize(opened.Cols, opened.Rows);
+    dem.SetSize(opened.Cols, opened.Rows, ForOverwrite); // every cell is read
     dem.Info = opened.Info;
-    SetRange(dem.Info, ReadCells(opened.Raster.Read(), opened.Rule, opened.Orientation, dem, opened.Name, progress));
+    SetRange(dem.Info,
+             ReadCells(opened.Raster.Read(), opened.Rule, {}, opened.Orientation, dem, opened.Name, progress));
 }
 
 } // namespace kv
