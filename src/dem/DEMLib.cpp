@@ -18,20 +18,34 @@ T2DIntArray::T2DIntArray(int32_t cols, int32_t rows)
 
 void T2DIntArray::SetSize(int32_t cols, int32_t rows)
 {
+    Resize(cols, rows, true);
+}
+
+void T2DIntArray::SetSize(int32_t cols, int32_t rows, TForOverwrite)
+{
+    Resize(cols, rows, false);
+}
+
+void T2DIntArray::Resize(int32_t cols, int32_t rows, bool keep)
+{
     cols = std::max(cols, 0);
     rows = cols == 0 ? 0 : std::max(rows, 0);
     if (cols == Cols_ && rows == Rows_)
         return;
     const size_t count = static_cast<size_t>(cols) * static_cast<size_t>(rows);
-    std::vector<int32_t> cells;
+    decltype(Cells_) cells;
     cells.reserve(count);
     PreferHugePages(cells.data(), count * sizeof(int32_t));
-    cells.resize(count, 0);
-    const int32_t keepCols = std::min(cols, Cols_);
-    const int32_t keepRows = std::min(rows, Rows_);
-    for (int32_t c = 0; c < keepCols; ++c) {
-        const int32_t* from = Column(c);
-        std::copy(from, from + keepRows, cells.data() + static_cast<size_t>(c) * static_cast<size_t>(rows));
+    if (!keep) {
+        cells.resize(count);
+    } else {
+        cells.resize(count, 0);
+        const int32_t keepCols = std::min(cols, Cols_);
+        const int32_t keepRows = std::min(rows, Rows_);
+        for (int32_t c = 0; c < keepCols; ++c) {
+            const int32_t* from = Column(c);
+            std::copy(from, from + keepRows, cells.data() + static_cast<size_t>(c) * static_cast<size_t>(rows));
+        }
     }
     Cells_.swap(cells);
     Cols_ = cols;

@@ -7,6 +7,8 @@
 //  - a cell holds a whole-number elevation in the unit named by Info.ElevUnits;
 //  - VoidValue marks a cell without data; it never counts towards DataMin/DataMax.
 
+#include "platform/ForOverwrite.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -98,8 +100,13 @@ public:
     // guarantee: when allocation fails (std::bad_alloc) the array is unchanged. Negative
     // sizes are taken as 0; a grid with 0 columns has 0 rows.
     void SetSize(int32_t cols, int32_t rows);
+    // Resizes for a filler that writes every cell: the cells are left unwritten (at the same size
+    // they keep their values). Same guarantees as SetSize otherwise.
+    void SetSize(int32_t cols, int32_t rows, TForOverwrite);
 
 private:
+    void Resize(int32_t cols, int32_t rows, bool keep);
+
     size_t Index(int32_t col, int32_t row) const
     {
         return static_cast<size_t>(col) * static_cast<size_t>(Rows_) + static_cast<size_t>(row);
@@ -107,7 +114,7 @@ private:
 
     int32_t Cols_ = 0;
     int32_t Rows_ = 0;
-    std::vector<int32_t> Cells_;
+    std::vector<int32_t, TForOverwriteAllocator<int32_t>> Cells_;
 };
 
 // The in-memory DEM: the grid and its header. A new one is 5 x 5 zeros with an all-zero header.

@@ -299,7 +299,7 @@ void DrawElevationImage(TBitmap& bitmap, const TDEMArray& dem, TPlotOptions& opt
         static_cast<int32_t>(std::min<int64_t>(int64_t{rows} + 4, std::numeric_limits<int32_t>::max()));
     // Every pixel is written below, so a bitmap of another size or format is replaced, not converted.
     if (bitmap.PixelFormat() != pf32bit || bitmap.Width() != width || bitmap.Height() != height)
-        bitmap = TBitmap(width, height, pf32bit);
+        bitmap = TBitmap(width, height, pf32bit, ForOverwrite);
 
     options.ImageContourInterval = ImageContourIntervalFor(dem.Info, options);
     state.ColumnBuffer.resize(size_t(rows) + 2, 0);

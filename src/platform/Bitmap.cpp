@@ -99,14 +99,20 @@ uint8_t Expand5(uint32_t v)
 
 TBitmap::TBitmap() = default;
 
-TBitmap::TBitmap(int32_t width, int32_t height, TPixelFormat format) : Format_(format), Palette_(DefaultPalette(format))
+TBitmap::TBitmap(int32_t width, int32_t height, TPixelFormat format) : TBitmap(width, height, format, ForOverwrite)
+{
+    std::fill(Pixels_.begin(), Pixels_.end(), 0);
+}
+
+TBitmap::TBitmap(int32_t width, int32_t height, TPixelFormat format, TForOverwrite)
+    : Format_(format), Palette_(DefaultPalette(format))
 {
     RowBytes_ = CheckedRowBytes(width, height, format);
     // A map of a whole tile is tens of megabytes: in huge pages it costs a few dozen page faults
     // instead of thousands.
     Pixels_.reserve(RowBytes_ * size_t(height));
     PreferHugePages(Pixels_.data(), Pixels_.capacity());
-    Pixels_.assign(RowBytes_ * size_t(height), 0);
+    Pixels_.resize(RowBytes_ * size_t(height));
     Width_ = width;
     Height_ = height;
 }

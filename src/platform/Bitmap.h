@@ -14,6 +14,7 @@
 // beyond the table reads as black.
 
 #include "platform/Color.h"
+#include "platform/ForOverwrite.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,8 @@ public:
     // A bitmap of the size and format, every stored byte 0 (black, or palette entry 0). Throws
     // EKorvelaError when the size is negative or needs more memory than the machine has.
     TBitmap(int32_t width, int32_t height, TPixelFormat format = pf24bit);
+    // The same for a drawing that writes every pixel: the pixels are left unwritten.
+    TBitmap(int32_t width, int32_t height, TPixelFormat format, TForOverwrite);
 
     int32_t Width() const { return Width_; }
     int32_t Height() const { return Height_; }
@@ -89,7 +92,7 @@ private:
     int32_t Height_ = 0;
     TPixelFormat Format_ = pf24bit;
     size_t RowBytes_ = 0;
-    std::vector<uint8_t> Pixels_;
+    std::vector<uint8_t, TForOverwriteAllocator<uint8_t>> Pixels_;
     std::vector<TColor> Palette_;
 };
 
