@@ -145,7 +145,7 @@ int32_t DrapeTrackLines(const std::vector<TTrackPath>& paths, const TTrackFrame&
                         double lift, TColor color, TGLLines& lines)
 {
     lines.Clear();
-    lines.SetName("GPS Track");
+    lines.SetName(TrackLinesName);
     const TSurfaceLocator surface(terrain);
     const double step = surface.TypicalEdge() / 4;
     const TLineProperty property{3, false, 0, 1};

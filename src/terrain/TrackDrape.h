@@ -41,7 +41,8 @@ double TrackLift(const TGLMesh& terrain);
 // The paths as one line object on the terrain: every path is cut into pieces no longer than a
 // quarter of the mesh's typical triangle size, and each piece's ends take the height of the mesh
 // triangle under them plus `lift`. Parts over no triangle (outside the mesh, over a void) are left
-// out. Returns the number of segments added; `lines` is emptied first and named "GPS Track".
+// out. Returns the number of segments added; `lines` is emptied first and named TrackLinesName.
+inline constexpr const char* TrackLinesName = "GPS Track";
 int32_t DrapeTrackLines(const std::vector<TTrackPath>& paths, const TTrackFrame& frame, const TGLMesh& terrain,
                         double lift, TColor color, TGLLines& lines);
 
