@@ -2,6 +2,7 @@
 
 #include "app/KVDEMInfoDlg.h"
 #include "app/KVImageLib.h"
+#include "app/KVMapTracks.h"
 #include "app/KVMapView.h"
 #include "app/KVPlotOptsDlg.h"
 #include "dem/DEMLib.h"
@@ -165,6 +166,26 @@ void TDEMPage::UnitsChanged()
     ShowDocumentSummary();
 }
 
+void TDEMPage::TracksChanged()
+{
+    if (!Document_.State().DEMLoaded)
+        return;
+    TSelectionBox& box = DEMImage_->OverClipBox();
+    box.Hide();
+    DrawMap();
+    box.Show();
+    DEMImage_->Refresh();
+}
+
+bool TDEMPage::TracksOnMap(const std::vector<TGPSPath>& tracks) const
+{
+    if (!Document_.State().DEMLoaded)
+        return false;
+    const TDEMArray& dem = Document_.CurrentDEM;
+    return !TrackSegmentsOnMap(TrackCellPaths(tracks, dem.Info, dem.Rows()), ElevationMapFrame(dem.Cols(), dem.Rows()))
+                .empty();
+}
+
 bool TDEMPage::ShowPlotOptions()
 {
     PlotOptsDlg_->LoadOptions(Document_.PlotOptions(), Document_.Units(),
@@ -241,6 +262,9 @@ void TDEMPage::DrawMap()
     const TDEMArray& dem = Document_.CurrentDEM;
     DrawElevationImage(DEMImage_->Picture(), dem, Document_.PlotOptions(), ColorBar1_->Bar(), Document_.Units(),
                        ImageState_);
+    // A map read decimated carries the header of the grid read, so the tracks land on its cells.
+    DrawTracksOverMap(DEMImage_->Picture(), Document_.GPSTracks, dem.Info, dem.Rows(),
+                      ElevationMapFrame(dem.Cols(), dem.Rows()));
     ColorSpacing_ = (dem.Info.DataMax - dem.Info.DataMin) / 15.0;
     DEMImage_->PictureChanged();
 }

@@ -7,8 +7,11 @@
 #include "app/KVMainPages.h"
 #include "mapview/DEMImage.h"
 #include "platform/Bitmap.h"
+#include "tracks/GPXReader.h"
 
 #include <QWidget>
+
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -51,6 +54,11 @@ public:
     void ShowOpenedGrid();
     // The working units changed: the readouts and the colour bar follow.
     void UnitsChanged();
+    // The document's GPS tracks changed: the map is drawn again with them over it.
+    void TracksChanged();
+    // Whether any part of the tracks lies on the map's grid. Throws EKorvelaError when the grid's
+    // position on the ground is unknown.
+    bool TracksOnMap(const std::vector<TGPSPath>& tracks) const;
     // The map's picture for the image commands: all of it for saving, else the part the
     // scrolling window shows (the page comes up first).
     TBitmap Picture(bool whole);

@@ -11,10 +11,12 @@
 #include "platform/Rect.h"
 #include "platform/Reopen.h"
 #include "platform/Units.h"
+#include "tracks/GPXReader.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -78,6 +80,10 @@ public:
     // the window the map was read through (the whole grid at full resolution when not decimated).
     std::shared_ptr<TRasterSource> Raster;
     TRasterWindow MapWindow;
+    // The GPS tracks added, in WGS84 as read. Opening another DEM keeps them: every page places
+    // them on its own grid when it draws, so a track shows wherever the grid shown covers it, as
+    // a GIS keeps its vector layers over whichever raster it shows. "Remove GPS Tracks" ends them.
+    std::vector<TGPSPath> GPSTracks;
 
     // The raster's cells (columns from the west, rows from the north, right and bottom exclusive)
     // under the map's selection box: whole blocks of cells where the map is decimated. Empty when

@@ -14,6 +14,7 @@
 #include "platform/KVError.h"
 #include "platform/ScopeExit.h"
 #include "platform/gui/QtBitmap.h"
+#include "tracks/GPXReader.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -35,6 +36,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <iterator>
 
 namespace kv {
 
@@ -283,7 +285,7 @@ void TForm1::CreateMenus()
     add(file, {"OpenDemFile1"});
     ReopenMenu_ = addSubmenu(file, "Reopen1");
     add(file, {"-", "LoadTerrainFile1", "SaveTerrainFile1", "-", "LoadXFile1", "SaveXFile1", "ExportModel1",
-               "AddGPSTrack1", "-", "SaveImage1", "PrintImage1", "ExportGeoTIFF1", "-"});
+               "AddGPSTrack1", "RemoveGPSTracks1", "-", "SaveImage1", "PrintImage1", "ExportGeoTIFF1", "-"});
     QMenu* testObjects = addSubmenu(file, "TestObjects1");
     add(testObjects, {"SoccerBall1", "Torus1"});
     add(file, {"-", "Exit1"});
@@ -540,6 +542,36 @@ bool TForm1::ConvertSelection(const TRect& box)
     if (TopoSheet_->Document().Grid.Empty())
         return false;
     return ModelPage_->RunConversion(TopoSheet_->Document());
+}
+
+void TForm1::ChooseGPSTrack()
+{
+    const QString path =
+        Services_.Files.OpenFile({QStringLiteral("Add GPS Track"), QStringLiteral("GPS Tracks (*.gpx)"),
+                                  QDir::currentPath(), QStringLiteral("*.gpx"), QStringLiteral("gpx")});
+    if (!path.isEmpty())
+        AddGPSTrack(path);
+}
+
+void TForm1::AddGPSTrack(const QString& fileName)
+{
+    std::vector<TGPSPath> tracks = ReadGPXFile(fileName.toStdString());
+    const bool onMap = DEMPage_->TracksOnMap(tracks);
+    if (ModelPage_->DrapeGPSTracks(tracks) == 0 && !onMap)
+        throw EKorvelaError(fileName.toStdString() +
+                            ": no part of its tracks lies on the map or the converted terrain.");
+    Document_.GPSTracks.insert(Document_.GPSTracks.end(), std::make_move_iterator(tracks.begin()),
+                               std::make_move_iterator(tracks.end()));
+    DEMPage_->TracksChanged();
+    TopoSheet_->UpdateTopoView();
+}
+
+void TForm1::RemoveGPSTracks()
+{
+    Document_.GPSTracks.clear();
+    DEMPage_->TracksChanged();
+    TopoSheet_->UpdateTopoView();
+    ModelPage_->RemoveGPSTracks();
 }
 
 // The image commands: the pictures of the pages, taken as a user sees them.

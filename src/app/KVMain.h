@@ -83,6 +83,13 @@ public:
     // "Convert Selection (full resolution)": the raster cells under the map's selection read at
     // full resolution (however far the map is decimated) and meshed adaptively on the 3D page.
     void ConvertSelectionFullResolution();
+    // "Add GPS Track...": a GPX file's tracks and routes join the document's, drawn over the map,
+    // the topo editor's contours and the converted terrain. A file none of whose tracks lies on any
+    // of them is refused.
+    void ChooseGPSTrack();
+    void AddGPSTrack(const QString& fileName);
+    // "Remove GPS Tracks": the document's tracks gone from every page.
+    void RemoveGPSTracks();
 
     // "Save Image As &Bitmap...", "&Copy Image", "&Print Image...": the picture of a page chosen
     // in "Select Image". The map and the 3D view offer theirs; the topo and overlay pages offer

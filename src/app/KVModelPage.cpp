@@ -434,6 +434,7 @@ bool TModelPage::RunConversion(const TTopoDocument& topo)
     if (topo.SourceRows > 0)
         Converted_ = TConvertedGrid{topo.SourceCells, topo.SourceInfo,    topo.SourceRows,     topo.Grid.Cols(),
                                     topo.Grid.Rows(), source.EastSpacing, source.NorthSpacing, source.UnitFactor};
+    RedrapeDocumentTracks();
     GLViewer_->FitToView();
     GLViewer_->update();
     return true;
@@ -467,6 +468,7 @@ bool TModelPage::ConvertCellsAdaptively(const TDEMArray& dem, const TCellBox& bo
                                 spacing.East,
                                 spacing.North,
                                 units.UnitFactor()};
+    RedrapeDocumentTracks();
     GLViewer_->FitToView();
     GLViewer_->update();
     return true;
@@ -523,38 +525,47 @@ TBitmap TModelPage::Picture()
     return QImageToBitmap(GLViewer_->grabFramebuffer());
 }
 
-void TModelPage::ChooseGPSTrack()
+int32_t TModelPage::DrapeGPSTracks(const std::vector<TGPSPath>& tracks)
 {
-    const QString path =
-        Host_.Services.Files.OpenFile({QStringLiteral("Add GPS Track"), QStringLiteral("GPS Tracks (*.gpx)"),
-                                       QDir::currentPath(), QStringLiteral("*.gpx"), QStringLiteral("gpx")});
-    if (!path.isEmpty())
-        AddGPSTrack(path);
-}
-
-void TModelPage::AddGPSTrack(const QString& fileName)
-{
-    if (!Converted_ || !TerrainMesh_ || TerrainMesh_->FaceCount() == 0)
-        throw EKorvelaError("Add GPS Track needs a terrain converted from a DEM whose position on the ground is "
-                            "known: open one, select a part, Edit and Convert 3D first.");
+    if (!Converted_ || !TerrainMesh_ || TerrainMesh_->FaceCount() == 0 || tracks.empty())
+        return 0;
     const TConvertedGrid& grid = *Converted_;
-    std::vector<TTrackPath> tracks;
-    for (const TGPSPath& path : ReadGPXFile(fileName.toStdString())) {
+    std::vector<TTrackPath> paths;
+    for (const TGPSPath& path : tracks) {
         TTrackPath track;
         for (const TCellPoint& p : CellPointsOfWGS84(grid.Info, grid.SourceRows, path.Points))
             track.push_back(
                 {(p.Col - grid.Cells.Left) * grid.EastSpacing, (p.Row - grid.Cells.Top) * grid.NorthSpacing});
-        tracks.push_back(std::move(track));
+        paths.push_back(std::move(track));
     }
-    TGLLines& lines = *GLViewer_->BaseFrame().Lines().Lines(GLViewer_->BaseFrame().Lines().NewLines());
-    const int32_t segments = DrapeTrackLines(
-        tracks, TrackFrameOf(grid.Cols, grid.Rows, grid.EastSpacing, grid.NorthSpacing, grid.UnitFactor), *TerrainMesh_,
-        TrackLift(*TerrainMesh_), DefaultTrackColor, lines);
-    if (segments == 0) {
-        GLViewer_->BaseFrame().Lines().Delete(GLViewer_->BaseFrame().Lines().Count() - 1);
-        throw EKorvelaError(fileName.toStdString() + ": no part of its tracks lies on the converted terrain.");
-    }
+    TGLLineList& list = GLViewer_->BaseFrame().Lines();
+    TGLLines& lines = *list.Lines(list.NewLines());
+    const int32_t segments =
+        DrapeTrackLines(paths, TrackFrameOf(grid.Cols, grid.Rows, grid.EastSpacing, grid.NorthSpacing, grid.UnitFactor),
+                        *TerrainMesh_, TrackLift(*TerrainMesh_), DefaultTrackColor, lines);
+    if (segments == 0)
+        list.Delete(list.Count() - 1);
     GLViewer_->update();
+    return segments;
+}
+
+void TModelPage::RemoveGPSTracks()
+{
+    TGLLineList& list = GLViewer_->BaseFrame().Lines();
+    for (int32_t i = list.Count() - 1; i >= 0; --i)
+        if (list.Lines(i)->Name() == TrackLinesName)
+            list.Delete(i);
+    GLViewer_->update();
+}
+
+void TModelPage::RedrapeDocumentTracks()
+{
+    RemoveGPSTracks();
+    try {
+        DrapeGPSTracks(Document_.GPSTracks);
+    } catch (const EKorvelaError&) {
+        // A grid that does not say where it lies shows no track; the terrain itself is fine.
+    }
 }
 
 } // namespace kv

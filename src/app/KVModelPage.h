@@ -11,6 +11,7 @@
 #include "mapview/TopoGrid.h"
 #include "platform/Bitmap.h"
 #include "scenefiles/SceneProgress.h"
+#include "tracks/GPXReader.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QDoubleSpinBox;
 class QTimer;
@@ -112,11 +114,12 @@ public:
     // dialog's maximum error, with no topo grid between, and shown here fitted. False when the
     // dialog was cancelled or a conversion runs. Throws EKorvelaError for a box with no mesh.
     bool ConvertCellsAdaptively(const TDEMArray& dem, const TCellBox& box);
-    // "Add GPS Track...": a GPX file's tracks and routes on the converted terrain, as a line on its
-    // surface (WGS84 moved into the grid's reference system). Needs a terrain converted here from a
-    // grid whose DEM position is known.
-    void ChooseGPSTrack();
-    void AddGPSTrack(const QString& fileName);
+    // GPS tracks on the converted terrain, as a new line object on its surface (WGS84 moved into the
+    // grid's reference system): the number of segments drawn, 0 without a terrain converted here
+    // from a grid whose DEM position is known. Every conversion drapes the document's tracks anew.
+    int32_t DrapeGPSTracks(const std::vector<TGPSPath>& tracks);
+    // The GPS track lines taken out of the scene.
+    void RemoveGPSTracks();
     bool Converting() const { return Converting_; }
     // Told when a conversion of `topo` begins (the overlay editor takes its contour interval).
     void SetConversionStarted(std::function<void(const TTopoDocument& topo)> started)
@@ -169,6 +172,8 @@ private:
     void EndCapture(const QString& message);
     uint32_t CaptureNow() const;
     TProgressCallback ProgressToBar();
+    // After a conversion: the last terrain's track lines replaced by the document's tracks.
+    void RedrapeDocumentTracks();
     void ReadIntoScene(const std::function<void(TGLBaseFrame&)>& read, bool prepare, bool resetAfterRead);
 
     TPageHost Host_;

@@ -71,11 +71,15 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             if (i + 1 >= arguments.size())
                 throw EKorvelaError("--overlay needs the picture to load into the Overlay Editor.");
             commandLine.Overlay = arguments[++i];
+        } else if (argument == QLatin1String("--track")) {
+            if (i + 1 >= arguments.size())
+                throw EKorvelaError("--track needs the GPX file whose tracks are drawn.");
+            commandLine.Track = arguments[++i];
         } else if (argument.startsWith(QLatin1String("--"))) {
             throw EKorvelaError(
                 "Unknown option " + argument.toStdString() +
                 "; the program takes [--screenshot OUT.png [--page dem|topo|3d|overlay] [--box L,T,R,B] "
-                "[--overlay IMAGE]] [FILE].");
+                "[--overlay IMAGE] [--track GPX]] [FILE].");
         } else if (commandLine.File.isEmpty()) {
             commandLine.File = argument;
         }
@@ -125,7 +129,7 @@ TAppServices UnattendedServices(const std::shared_ptr<int>& errors)
     return services;
 }
 
-// The steps a user takes before the picture of `commandLine.Page`: the selection on the map
+// The steps a user takes before the picture of `commandLine.Page`: the GPS track added; the selection on the map
 // and "Edit" for the topo page; then "Convert 3D" for the 3D and overlay pages (on the 3D page
 // only with a box: without one it shows its test figure); then the picture loaded and fitted on
 // the overlay page, and for the 3D page also applied ("Apply Overlay"). False, with a message,
@@ -134,6 +138,14 @@ bool PrepareScreenshotPage(TForm1& form, const TCommandLine& commandLine)
 {
     const TMainPage page = commandLine.Page;
     const std::optional<TRect>& box = commandLine.Box;
+    if (!commandLine.Track.isEmpty()) {
+        try {
+            form.AddGPSTrack(commandLine.Track);
+        } catch (const std::exception& error) {
+            PrintUnattended(QString::fromStdString(error.what()));
+            return false;
+        }
+    }
     if (page == mpTopo || (page == mpOverlay && !box)) {
         if (box) {
             form.Document().DemSelection = *box;
@@ -191,6 +203,8 @@ int SaveScreenshot(TForm1& form, const TCommandLine& commandLine, const int& err
     TCommandLine steps = commandLine;
     if (!steps.Overlay.isEmpty())
         steps.Overlay = QFileInfo(steps.Overlay).absoluteFilePath();
+    if (!steps.Track.isEmpty())
+        steps.Track = QFileInfo(steps.Track).absoluteFilePath();
     form.FirstActivate();
     if (!form.WaitForOpen(10 * 60 * 1000)) {
         std::fprintf(stderr, "The file took too long to open.\n");

@@ -14,7 +14,8 @@
 namespace kv {
 
 // korvela3d [FILE]  or
-// korvela3d --screenshot OUT.png [--page dem|topo|3d|overlay] [--box L,T,R,B] [--overlay IMAGE] [FILE]
+// korvela3d --screenshot OUT.png [--page dem|topo|3d|overlay] [--box L,T,R,B] [--overlay IMAGE]
+//           [--track GPX] [FILE]
 struct TCommandLine {
     QString File;       // opened at the first activation
     QString Screenshot; // when set: open FILE, save a picture of the window there, exit
@@ -27,6 +28,8 @@ struct TCommandLine {
     // For --page overlay: the picture loaded into the "Overlay Editor" and fitted to the grid;
     // for --page 3d also draped over the converted terrain.
     QString Overlay;
+    // A GPX file added with "Add GPS Track..." once FILE is open, before the page's steps.
+    QString Track;
 };
 
 // "L,T,R,B" as four whole numbers; throws EKorvelaError naming `option` otherwise.
@@ -34,7 +37,7 @@ TRect ParseBox(const std::string& text, const std::string& option);
 
 // The arguments after the program name. Throws EKorvelaError on an unknown option, a
 // --screenshot without its file, a --page other than "dem", "topo", "3d" or "overlay", a malformed
-// --box, or an --overlay without its picture.
+// --box, or an --overlay or --track without its file.
 TCommandLine ParseCommandLine(const QStringList& arguments);
 
 // A QApplication whose event delivery shows any escaping exception in a message box instead

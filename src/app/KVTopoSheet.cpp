@@ -2,6 +2,7 @@
 
 #include "app/KVDemFilter.h"
 #include "app/KVElevEditor.h"
+#include "app/KVMapTracks.h"
 #include "app/KVMapView.h"
 #include "mapview/TopoContours.h"
 #include "platform/gui/CursorShapes.h"
@@ -19,6 +20,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -251,6 +254,11 @@ bool TTopoSheet::UpdateTopoView()
             // the queue with input held back, while a plain processing of events here would
             // deliver (and so lose) the very key press or click that should stop the drawing.
             [this] { TopoImage_->PictureChanged(); });
+        // The GPS tracks over the contours, on the DEM cells the grid was copied from.
+        if (Doc_->SourceRows > 0)
+            DrawTracksOverMap(picture, Host_.Document->GPSTracks, Doc_->SourceInfo, Doc_->SourceRows,
+                              {Doc_->SourceCells.Left, Doc_->SourceCells.Top, Doc_->Grid.Cols(), Doc_->Grid.Rows(), 0.0,
+                               0.0, double(std::max(Doc_->TopoSpacing, 1))});
     } catch (...) {
         TopoImage_->PictureChanged();
         box.Show();

@@ -15,6 +15,8 @@ namespace {
 // What the builds keep between the solid, the model file and the drawing.
 struct TAdaptiveState {
     TElevationRaster Raster;
+    // The terrain's own lowest and highest height once a ridge was raised into the raster.
+    std::optional<TElevationExtents> TerrainHeights;
     TAdaptiveMesh Mesh;
     TGroundSpacing Spacing;
 };
@@ -30,7 +32,7 @@ std::string Fixed3(double value)
 
 TTerrainBuild AdaptiveTerrainBuild(TDEMArray&& dem, const TCellBox& box, const TAdaptiveRequest& request,
                                    const TTerrainSettings& settings, const TPrintOptions& print, const TUnits& units,
-                                   const TDressingRequest& dressing)
+                                   const TDressingRequest& dressing, bool solid)
 {
     auto state = std::make_shared<TAdaptiveState>();
     state->Raster = ElevationRasterFromDEM(dem, box);
@@ -40,6 +42,12 @@ TTerrainBuild AdaptiveTerrainBuild(TDEMArray&& dem, const TCellBox& box, const T
         dressing, dem, {box.C0, box.R0, box.C1, box.R1},
         {state->Raster.Width, state->Raster.Height, state->Spacing.East, state->Spacing.North, unitFactor}));
     dem = TDEMArray(); // its cells live on as the raster's heights: the grid's memory goes back before meshing
+    TPrintOptions solidOptions = print;
+    solidOptions.Exaggeration = settings.Exaggeration;
+    solidOptions.BaseHeightPercent = settings.BaseHeightPercent;
+    if (solid && dressings->HasTracks())
+        state->TerrainHeights = RaiseRidgeInRaster(state->Raster, state->Spacing.East, state->Spacing.North,
+                                                   dressings->Ridge(), solidOptions);
     TAdaptiveLimits limits;
     limits.MaxError = request.MaxError ? *request.MaxError / units.UnitFactor() : 0.0; // metres
     limits.MaxTriangles = request.Triangles.value_or(0);
@@ -54,13 +62,11 @@ TTerrainBuild AdaptiveTerrainBuild(TDEMArray&& dem, const TCellBox& box, const T
     build.Rows = state->Raster.Height;
     build.Fidelity = ", max error " + Fixed3(error.MaxError * units.UnitFactor()) + " " + units.UnitSuffix() +
                      ", RMS " + Fixed3(error.RMSError * units.UnitFactor()) + " " + units.UnitSuffix();
-    build.Surface = [state, settings, print] {
-        TPrintOptions options = print;
-        options.Exaggeration = settings.Exaggeration;
-        options.BaseHeightPercent = settings.BaseHeightPercent;
-        return std::pair(
-            AdaptivePrintSurface(state->Mesh, state->Raster.Height, state->Spacing.East, state->Spacing.North, options),
-            std::to_string(state->Mesh.TriangleCount()) + " adaptive surface triangles");
+    build.Surface = [state, solidOptions] {
+        return std::pair(AdaptivePrintSurface(state->Mesh, state->Raster.Height, state->Spacing.East,
+                                              state->Spacing.North, solidOptions,
+                                              state->TerrainHeights ? &*state->TerrainHeights : nullptr),
+                         std::to_string(state->Mesh.TriangleCount()) + " adaptive surface triangles");
     };
     build.Solid = [state, surface = build.Surface] {
         TPrintSolid solid = CloseSurface(surface().first);

@@ -24,10 +24,11 @@ struct TAdaptiveRequest {
 
 // Meshes the box of the DEM (the mesh is built here, once; the DEM is emptied once its box is
 // taken, so its grid is not held beside the mesher); the build writes it as a solid or
-// fills the scene with it, dressed as asked (a picture, GPS tracks), and reports the measured errors. Throws
-// EKorvelaError for what cannot be built.
+// fills the scene with it, dressed as asked (a picture, GPS tracks), and reports the measured errors. For a
+// printed solid (`solid`) the tracks' ridge is raised into the heights before they are meshed, so the
+// mesh holds it within the error asked for. Throws EKorvelaError for what cannot be built.
 TTerrainBuild AdaptiveTerrainBuild(TDEMArray&& dem, const TCellBox& box, const TAdaptiveRequest& request,
                                    const TTerrainSettings& settings, const TPrintOptions& print, const TUnits& units,
-                                   const TDressingRequest& dressing);
+                                   const TDressingRequest& dressing, bool solid);
 
 } // namespace kv::cli

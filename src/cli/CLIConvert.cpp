@@ -66,7 +66,7 @@ const char* const ConvertHelp =
     "--track FILE.gpx puts the file's tracks and routes on the terrain: a line on the surface\n"
     "in the scene, the --render picture and a .glb (lines), in --track-color (default ff00ff),\n"
     "and a ridge on the .stl and .3mf solids, --track-width MM wide and --track-height MM high (default\n"
-    "1 each; at least as wide as the solid's samples; not with --max-error or --triangles).\n"
+    "1 each; at least as wide as the solid's samples; an adaptive mesh follows it within its error).\n"
     "--render PNG also draws the converted scene (default lights) into a picture, the whole\n"
     "terrain in the frame, seen from above at 35 degrees (--view oblique, the default), level\n"
     "from the south (--view front) or straight down (--view top); it needs a display for\n"
@@ -228,9 +228,6 @@ int RunConvert(const TArgs& args)
                           out.filename().string() + " cannot keep the picture"};
     if (dressing.DrapeFit && !drape)
         throw EUsageError{"--drape-fit goes with --drape IMAGE"};
-    if (solidFile && dressing.Track && adaptive.Wanted())
-        throw EUsageError{"--track ridges are raised on the even grid's samples; give --box or --cells without "
-                          "--max-error and --triangles for a printed solid with a track"};
     if (drape && output.Coloring != tcUniform)
         throw EUsageError{"--drape and --color both colour the terrain; give one of them"};
     if (solidFile && !settings.DrawBase)
@@ -256,13 +253,13 @@ int RunConvert(const TArgs& args)
         raster->ReadBox(box, dem, TerminalProgress("reading"));
         const TCellBox read{0, 0, dem.Cols(), dem.Rows()};
         if (adaptive.Wanted())
-            build = AdaptiveTerrainBuild(std::move(dem), read, adaptive, settings, print, units, dressing);
+            build = AdaptiveTerrainBuild(std::move(dem), read, adaptive, settings, print, units, dressing, solidFile);
         else
             build = EvenTerrainBuild(dem, TerrainInputFromCells(dem, read, units), settings, print, dressing);
     } else if (adaptive.Wanted()) {
         LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
         const TCellBox whole{0, 0, dem.Cols(), dem.Rows()};
-        build = AdaptiveTerrainBuild(std::move(dem), whole, adaptive, settings, print, units, dressing);
+        build = AdaptiveTerrainBuild(std::move(dem), whole, adaptive, settings, print, units, dressing, solidFile);
     } else {
         LoadElevationFile(split.Operands[0], dem, TerminalProgress("reading"));
         build = EvenTerrainBuild(dem, TerrainInputFromBox(dem, *box, units), settings, print, dressing);

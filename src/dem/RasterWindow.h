@@ -26,6 +26,13 @@ struct TCellBox {
     bool operator==(const TCellBox&) const = default;
 };
 
+// A position among a grid's cells: cell (c, r) has its centre at (c, r), columns from the west and
+// rows from the north; NaN where a position could not be placed.
+struct TCellPoint {
+    double Col = 0.0;
+    double Row = 0.0;
+};
+
 // How many cells a read may give: at most MaxSide in either direction and MaxCells in all.
 struct TPixelBudget {
     int32_t MaxSide = 0;

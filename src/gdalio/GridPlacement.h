@@ -4,17 +4,13 @@
 // from the west and rows from the north, as `grid` and --cells number them.
 
 #include "dem/DEMLib.h"
+#include "dem/RasterWindow.h"
 #include "tracks/GPXReader.h"
 
 #include <span>
 #include <vector>
 
 namespace kv {
-
-struct TCellPoint {
-    double Col = 0.0;
-    double Row = 0.0; // from the north
-};
 
 // A box of cells: columns C0..C1 - 1, rows R0..R1 - 1 from the north.
 struct TCellWindow {

@@ -12,19 +12,27 @@ TGLFrame::TGLFrame()
 TGLFrame::~TGLFrame()
 {
     // The lists free their items without reporting to a frame that is going away.
-    Meshes_->OnChange = nullptr;
-    Strings_->OnChange = nullptr;
-    Lines_->OnChange = nullptr;
-    Frames_->OnChange = nullptr;
+    TGLObjectList* const lists[] = {Meshes_.get(), Strings_.get(), Lines_.get(), Frames_.get()};
+    for (TGLObjectList* list : lists) {
+        list->OnChange = nullptr;
+        list->OnNotify = nullptr;
+    }
 }
 
 void TGLFrame::WireLists()
 {
     const auto changed = [this](TGLObjectList*) { ListChanged(); };
-    Meshes_->OnChange = changed;
-    Strings_->OnChange = changed;
-    Lines_->OnChange = changed;
-    Frames_->OnChange = changed;
+    // Delete and Extract take an item out without a change event of the list; the frame (and a
+    // base frame's list of everything below it) must hear of it all the same.
+    const auto removed = [this](TGLObject*, TListNotification action) {
+        if (action != lnAdded)
+            ListChanged();
+    };
+    TGLObjectList* const lists[] = {Meshes_.get(), Strings_.get(), Lines_.get(), Frames_.get()};
+    for (TGLObjectList* list : lists) {
+        list->OnChange = changed;
+        list->OnNotify = removed;
+    }
 }
 
 void TGLFrame::ListChanged()

@@ -56,7 +56,7 @@ TPrintSurface EvenPrintSurface(const TTerrainSamples& samples, const TPrintOptio
 }
 
 TPrintSurface AdaptivePrintSurface(const TAdaptiveMesh& mesh, int32_t rows, double eastSpacing, double northSpacing,
-                                   const TPrintOptions& options)
+                                   const TPrintOptions& options, const TElevationExtents* heights)
 {
     if (mesh.TriangleCount() == 0)
         throw EKorvelaError("A printed solid needs a mesh with at least one triangle.");
@@ -71,6 +71,10 @@ TPrintSurface AdaptivePrintSurface(const TAdaptiveMesh& mesh, int32_t rows, doub
         south = std::max(south, v.Y);
         lowest = std::min(lowest, v.Z);
         highest = std::max(highest, v.Z);
+    }
+    if (heights) {
+        lowest = float(heights->Min);
+        highest = float(heights->Max);
     }
     const auto [scale, exaggeration, base] =
         SolidScale((east - west) * eastSpacing, (south - north) * northSpacing, lowest, highest, options);

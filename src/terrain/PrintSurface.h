@@ -32,10 +32,12 @@ std::vector<std::pair<uint32_t, uint32_t>> BoundaryEdges(std::span<const uint32_
 TPrintSurface EvenPrintSurface(const TTerrainSamples& samples, const TPrintOptions& options);
 
 // The adaptive mesh's surface: `rows` is the grid's height in samples (row 0 north), the spacings
-// are metres between columns and rows, the heights metres. Throws EKorvelaError for an empty mesh,
+// are metres between columns and rows, the heights metres. The base and exaggeration are measured
+// from the mesh's lowest and highest vertex, or from `heights` when given (a mesh of a raster with a
+// ridge raised into it measures from the terrain's own). Throws EKorvelaError for an empty mesh,
 // spacings that are not positive, and what SolidScale refuses.
 TPrintSurface AdaptivePrintSurface(const TAdaptiveMesh& mesh, int32_t rows, double eastSpacing, double northSpacing,
-                                   const TPrintOptions& options);
+                                   const TPrintOptions& options, const TElevationExtents* heights = nullptr);
 
 // The closed solid: the surface's triangles first (in their order, with their sources), then a wall
 // down to z = 0 under every boundary edge and a floor that is the surface's triangles flattened to

@@ -145,7 +145,7 @@ int32_t DrapeTrackLines(const std::vector<TTrackPath>& paths, const TTrackFrame&
                         double lift, TColor color, TGLLines& lines)
 {
     lines.Clear();
-    lines.SetName("GPS Track");
+    lines.SetName(TrackLinesName);
     const TSurfaceLocator surface(terrain);
     const double step = surface.TypicalEdge() / 4;
     const TLineProperty property{3, false, 0, 1};
@@ -191,9 +191,9 @@ int32_t DrapeTrackLines(const std::vector<TTrackPath>& paths, const TTrackFrame&
     return lines.SegmentCount();
 }
 
-std::vector<float> RidgeRaise(const TTerrainSamples& samples, const TTrackRidge& ridge, double scale, bool millimetres)
+std::vector<float> RidgeRaise(const TRidgeGrid& samples, const TTrackRidge& ridge, double scale, bool millimetres)
 {
-    const int32_t nx = samples.Counts.NX, ny = samples.Counts.NY;
+    const int32_t nx = samples.NX, ny = samples.NY;
     std::vector<float> raise(size_t(nx) * size_t(ny), 0.0f);
     const double unitsPerMM = millimetres ? 1.0 : 0.001;
     const double height = ridge.HeightMM * unitsPerMM;
@@ -229,10 +229,32 @@ void RaiseRidge(TPrintSurface& surface, const TTerrainSamples& samples, const TT
     const double scale = SolidScale((nx - 1) * samples.StepX, (ny - 1) * samples.StepY, samples.Extents.Min,
                                     samples.Extents.Max, options)
                              .Scale;
-    const std::vector<float> raise = RidgeRaise(samples, ridge, scale, options.PrintSizeMM.has_value());
+    const std::vector<float> raise =
+        RidgeRaise({nx, ny, samples.StepX, samples.StepY}, ridge, scale, options.PrintSizeMM.has_value());
     // Vertex k of the even surface is sample k.
     for (size_t k = 0; k < raise.size() && 3 * k + 2 < surface.Vertices.size(); ++k)
         surface.Vertices[3 * k + 2] += raise[k];
+}
+
+TElevationExtents RaiseRidgeInRaster(TElevationRaster& raster, double eastSpacing, double northSpacing,
+                                     const TTrackRidge& ridge, const TPrintOptions& options)
+{
+    TElevationExtents heights;
+    for (const float z : raster.Cells)
+        if (std::isfinite(z)) {
+            heights.Min = std::min(heights.Min, double(z));
+            heights.Max = std::max(heights.Max, double(z));
+        }
+    if (!heights.Valid() || raster.Width < 2 || raster.Height < 2)
+        return heights; // nothing the mesher could raise
+    const TSolidScale solid = SolidScale((raster.Width - 1) * eastSpacing, (raster.Height - 1) * northSpacing,
+                                         heights.Min, heights.Max, options);
+    const std::vector<float> raise = RidgeRaise({raster.Width, raster.Height, eastSpacing, northSpacing}, ridge,
+                                                solid.Scale, options.PrintSizeMM.has_value());
+    // The solid's unit a metre of height: its z is base + (height - lowest) x exaggeration.
+    for (size_t k = 0; k < raise.size(); ++k)
+        raster.Cells[k] += float(raise[k] / solid.Exaggeration);
+    return heights;
 }
 
 } // namespace kv

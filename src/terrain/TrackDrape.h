@@ -9,6 +9,7 @@
 #include "gl/GLLines.h"
 #include "gl/GLMesh.h"
 #include "platform/Color.h"
+#include "terrain/ElevationGrid.h"
 #include "terrain/KVMesh.h"
 
 #include <cstdint>
@@ -41,7 +42,8 @@ double TrackLift(const TGLMesh& terrain);
 // The paths as one line object on the terrain: every path is cut into pieces no longer than a
 // quarter of the mesh's typical triangle size, and each piece's ends take the height of the mesh
 // triangle under them plus `lift`. Parts over no triangle (outside the mesh, over a void) are left
-// out. Returns the number of segments added; `lines` is emptied first and named "GPS Track".
+// out. Returns the number of segments added; `lines` is emptied first and named TrackLinesName.
+inline constexpr const char* TrackLinesName = "GPS Track";
 int32_t DrapeTrackLines(const std::vector<TTrackPath>& paths, const TTrackFrame& frame, const TGLMesh& terrain,
                         double lift, TColor color, TGLLines& lines);
 
@@ -71,10 +73,18 @@ struct TTrackRidge {
     double HeightMM = 1.0;
 };
 
+// The samples a ridge is raised on: NX x NY of them, StepX and StepY metres apart.
+struct TRidgeGrid {
+    int32_t NX = 0;
+    int32_t NY = 0;
+    double StepX = 0.0;
+    double StepY = 0.0;
+};
+
 // For each sample of the grid (row-major, north row first), how much the ridge raises it in the
 // solid's unit (mm of print, or metres at real size); `scale` is the solid's unit per metre of
 // ground. Zero everywhere without paths.
-std::vector<float> RidgeRaise(const TTerrainSamples& samples, const TTrackRidge& ridge, double scale, bool millimetres);
+std::vector<float> RidgeRaise(const TRidgeGrid& grid, const TTrackRidge& ridge, double scale, bool millimetres);
 
 struct TPrintSurface;
 struct TPrintOptions;
@@ -82,5 +92,15 @@ struct TPrintOptions;
 // ridge merged into its top: only heights change, so the closed solid stays closed.
 void RaiseRidge(TPrintSurface& surface, const TTerrainSamples& samples, const TTrackRidge& ridge,
                 const TPrintOptions& options);
+
+// The ridge raised into the heights an adaptive solid is meshed from (metres, row 0 north; the
+// spacings are metres between columns and rows): every cell RidgeRaise raises gains the ridge's
+// height turned back into metres through the solid's scale and exaggeration, so the mesher keeps
+// the ridge within its maximum error like any other relief. Returns the lowest and highest valid
+// heights before, which the solid must measure from (AdaptivePrintSurface) so that the ridge rises
+// from the terrain instead of moving it. The scale is taken over the whole raster: a mesh that
+// leaves out void border columns or rows prints the ridge a little higher than asked.
+TElevationExtents RaiseRidgeInRaster(TElevationRaster& raster, double eastSpacing, double northSpacing,
+                                     const TTrackRidge& ridge, const TPrintOptions& options);
 
 } // namespace kv

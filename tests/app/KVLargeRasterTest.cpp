@@ -10,11 +10,13 @@
 #include "app/KVModelPage.h"
 #include "app/KVTopoSheet.h"
 #include "gdalio/GeoTIFFWriter.h"
+#include "gdalio/GridPlacement.h"
 #include "support/DEMFixtures.h"
 #include "support/TestData.h"
 #include "terrain/AdaptiveTerrain.h"
 #include "terrain/ElevationGrid.h"
 #include "terrain/KVMesh.h"
+#include "terrain/TrackDrape.h"
 
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -136,6 +138,38 @@ TEST_F(KVLargeRasterTest, TheMapIsDecimatedAndTheSelectionAndEditGoBackToTheRast
     EXPECT_EQ(grid.Get(0, 0), Cell(200, 20));
     EXPECT_EQ(grid.Get(5, 7), Cell(205, 27));
     EXPECT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join("\n").toStdString();
+}
+
+// A GPS track over the decimated map lands on the pixels whose blocks of raster cells it crosses.
+TEST_F(KVLargeRasterTest, AGPSTrackLandsOnTheDecimatedMapsPixels)
+{
+    OpenWide();
+    const TDocument& doc = Form_->Document();
+    ASSERT_TRUE(doc.MapWindow.Decimated());
+    const std::vector<TGeoPoint> ends = {{36.15, -80.9}, {36.16, -80.0}};
+    test::WriteFileText(Files.Path() / "walk.gpx", "<gpx><trk><trkseg><trkpt lat=\"36.15\" lon=\"-80.9\"/>"
+                                                   "<trkpt lat=\"36.16\" lon=\"-80.0\"/></trkseg></trk></gpx>");
+    Form_->AddGPSTrack(QString::fromStdString((Files.Path() / "walk.gpx").string()));
+    // Where the ends lie among the raster's own cells, then which map pixel holds each cell.
+    const std::vector<TCellPoint> cells = CellPointsOfWGS84(Raster, ends);
+    const TRasterWindow& window = doc.MapWindow;
+    const TBitmap& picture = Form_->DEMPage().DEMImage().Picture();
+    int32_t checked = 0;
+    for (double t = 0.05; t < 1; t += 0.05) {
+        const double col = cells[0].Col + t * (cells[1].Col - cells[0].Col);
+        const double row = cells[0].Row + t * (cells[1].Row - cells[0].Row);
+        const int32_t x = int32_t((col - window.Box.C0 + 0.5) / window.CellsPerColumn());
+        const int32_t y = int32_t((row - window.Box.R0 + 0.5) / window.CellsPerRow()) + 1;
+        SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+        ASSERT_TRUE(x >= 0 && x < window.Cols && y >= 1 && y <= window.Rows);
+        EXPECT_EQ(picture.GetPixel(x, y), DefaultTrackColor);
+        // The line is 3 pixels wide: 3 pixels off it is the map.
+        for (const int32_t off : {y - 3, y + 3})
+            if (off >= 1 && off <= window.Rows)
+                EXPECT_NE(picture.GetPixel(x, off), DefaultTrackColor);
+        ++checked;
+    }
+    EXPECT_GT(checked, 15);
 }
 
 // The selection meshed adaptively from the raster's own cells (not the map's decimated ones):

@@ -24,8 +24,9 @@ TEST(KVMainCommandsTest, DEMCommandsAreTheMapCommands)
     for (const TCommandInfo& command : MainCommands())
         if (command.Need == ndDEM)
             demCommands.insert(std::string(command.Name));
-    EXPECT_EQ(demCommands, (std::set<std::string>{"ReReadBtn", "TopoEditBtn", "ConvertFullBtn", "SetBoxBtn",
-                                                  "SaveImage1", "PrintImage1", "ExportGeoTIFF1"}));
+    EXPECT_EQ(demCommands,
+              (std::set<std::string>{"ReReadBtn", "TopoEditBtn", "ConvertFullBtn", "SetBoxBtn", "SaveImage1",
+                                     "PrintImage1", "ExportGeoTIFF1", "AddGPSTrack1", "RemoveGPSTracks1"}));
 }
 
 // Every row but a submenu's runs something when triggered.

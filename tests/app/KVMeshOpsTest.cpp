@@ -332,8 +332,8 @@ TEST_F(KVMeshOpsTest, SpecialEffectsRecolourTheConvertedTerrain)
     EXPECT_EQ(effects.DepthBar().Top(), terrain.GetExtentMax().y);
 }
 
-// "Add GPS Track..." draws a GPX file's track on the converted terrain, on its surface; without a
-// converted terrain it says what is missing.
+// "Add GPS Track..." draws a GPX file's track on the converted terrain, on its surface; it waits
+// for a DEM to place the track on.
 TEST_F(KVMeshOpsTest, AddGPSTrackDrawsTheTrackOnTheConvertedTerrain)
 {
     TForm1& form = Form();
@@ -341,18 +341,14 @@ TEST_F(KVMeshOpsTest, AddGPSTrackDrawsTheTrackOnTheConvertedTerrain)
     const auto gpx = scratch / "walk.gpx";
     test::WriteFileText(gpx, "<gpx><trk><trkseg><trkpt lat=\"36.648\" lon=\"-84.288\"/>"
                              "<trkpt lat=\"36.606\" lon=\"-84.205\"/></trkseg></trk></gpx>");
-    Recorder.OpenAnswers = {QString::fromStdString(gpx.string())};
-    form.findChild<QAction*>(QStringLiteral("AddGPSTrack1"))->trigger();
-    ASSERT_EQ(Recorder.Errors.size(), 1);
-    EXPECT_TRUE(Recorder.Errors[0].contains("Add GPS Track needs a terrain converted"))
-        << Recorder.Errors[0].toStdString();
+    EXPECT_FALSE(form.findChild<QAction*>(QStringLiteral("AddGPSTrack1"))->isEnabled());
 
     OpenSample();
     Recorder.OnDialog = [&](QDialog&) { return int(QDialog::Accepted); };
     ASSERT_TRUE(form.ConvertSelection(TRect{100, 50, 300, 200}));
     Recorder.OpenAnswers = {QString::fromStdString(gpx.string())};
     form.findChild<QAction*>(QStringLiteral("AddGPSTrack1"))->trigger();
-    ASSERT_EQ(Recorder.Errors.size(), 1) << Recorder.Errors.join(" ").toStdString();
+    ASSERT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join(" ").toStdString();
     const TGLFrame& frame = form.ModelPage().GLViewer().BaseFrame();
     const TGLLines* track = nullptr;
     for (int32_t i = 0; i < frame.Lines().Count(); ++i)

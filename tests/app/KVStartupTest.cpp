@@ -20,6 +20,7 @@ TEST(KVStartupTest, ParseCommandLine)
         int Page = 0;
         std::optional<TRect> Box;
         QString Overlay;
+        QString Track;
     } rows[] = {
         {"nothing", {}, {}, {}, 0, {}, {}},
         {"a file", {"area.dem"}, "area.dem", {}, 0, {}, {}},
@@ -36,6 +37,14 @@ TEST(KVStartupTest, ParseCommandLine)
          3,
          {},
          "map.png"},
+        {"DEM page with a GPS track",
+         {"--screenshot", "out.png", "--track", "walk.gpx", "a.dem"},
+         "a.dem",
+         "out.png",
+         0,
+         {},
+         {},
+         "walk.gpx"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -45,9 +54,12 @@ TEST(KVStartupTest, ParseCommandLine)
         EXPECT_EQ(commandLine.Page, row.Page);
         EXPECT_EQ(commandLine.Box, row.Box);
         EXPECT_EQ(commandLine.Overlay, row.Overlay);
+        EXPECT_EQ(commandLine.Track, row.Track);
     }
     EXPECT_THAT([] { ParseCommandLine({"--overlay"}); },
                 ::testing::ThrowsMessage<EKorvelaError>(::testing::HasSubstr("--overlay needs")));
+    EXPECT_THAT([] { ParseCommandLine({"--track"}); },
+                ::testing::ThrowsMessage<EKorvelaError>(::testing::HasSubstr("--track needs")));
     EXPECT_THAT(
         [] {
             ParseCommandLine({"--page", "print"});

@@ -14,12 +14,16 @@
 #include <gtest/gtest.h>
 #include <ogr_srs_api.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -105,6 +109,33 @@ void WritePicture(const std::filesystem::path& file, bool png)
     } else {
         GDALClose(d);
     }
+}
+
+// A walk of three points inside the terrain and a last one far east of it, chosen in UTM.
+constexpr double WalkPoints[][2] = {{740500, 4059500}, {742000, 4056000}, {745000, 4058000}, {760000, 4058000}};
+
+// The walk as a GPX file: longitude and latitude by the test's own OSR.
+void WriteWalk(const std::filesystem::path& file)
+{
+    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), geo = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(utm, 32616);
+    OSRImportFromEPSG(geo, 4326);
+    OSRSetAxisMappingStrategy(utm, OAMS_TRADITIONAL_GIS_ORDER);
+    OSRSetAxisMappingStrategy(geo, OAMS_TRADITIONAL_GIS_ORDER);
+    OGRCoordinateTransformationH toGeo = OCTNewCoordinateTransformation(utm, geo);
+    std::ofstream gpx(file);
+    gpx.precision(15);
+    gpx << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+           "<trk><name>walk</name><trkseg>\n";
+    for (const auto& p : WalkPoints) {
+        double lon = p[0], lat = p[1];
+        EXPECT_TRUE(OCTTransform(toGeo, 1, &lon, &lat, nullptr));
+        gpx << "<trkpt lat=\"" << lat << "\" lon=\"" << lon << "\"><ele>1</ele></trkpt>\n";
+    }
+    gpx << "</trkseg></trk></gpx>\n";
+    OCTDestroyCoordinateTransformation(toGeo);
+    OSRDestroySpatialReference(utm);
+    OSRDestroySpatialReference(geo);
 }
 
 int RunConvert(const std::string& args, const TTempDir& scratch, std::string& err)
@@ -210,30 +241,7 @@ TEST(CLIGeoDrape, AGPSTrackLiesOnTheTerrainWhereItsPositionsAre)
 {
     TTempDir scratch;
     WriteUTMTerrain(scratch / "utm.tif");
-    // Three points inside the terrain and a last one far east of it, chosen in UTM and written as
-    // longitude and latitude by the test's own OSR.
-    const double utmPoints[][2] = {{740500, 4059500}, {742000, 4056000}, {745000, 4058000}, {760000, 4058000}};
-    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), geo = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(utm, 32616);
-    OSRImportFromEPSG(geo, 4326);
-    OSRSetAxisMappingStrategy(utm, OAMS_TRADITIONAL_GIS_ORDER);
-    OSRSetAxisMappingStrategy(geo, OAMS_TRADITIONAL_GIS_ORDER);
-    OGRCoordinateTransformationH toGeo = OCTNewCoordinateTransformation(utm, geo);
-    {
-        std::ofstream gpx(scratch / "walk.gpx");
-        gpx.precision(15);
-        gpx << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
-               "<trk><name>walk</name><trkseg>\n";
-        for (const auto& p : utmPoints) {
-            double lon = p[0], lat = p[1];
-            ASSERT_TRUE(OCTTransform(toGeo, 1, &lon, &lat, nullptr));
-            gpx << "<trkpt lat=\"" << lat << "\" lon=\"" << lon << "\"><ele>1</ele></trkpt>\n";
-        }
-        gpx << "</trkseg></trk></gpx>\n";
-    }
-    OCTDestroyCoordinateTransformation(toGeo);
-    OSRDestroySpatialReference(utm);
-    OSRDestroySpatialReference(geo);
+    WriteWalk(scratch / "walk.gpx");
     const std::string dem = "'" + (scratch / "utm.tif").string() + "' ";
     const std::string track =
         " --cells 0,0,60,50 --budget 5 --meters --track '" + (scratch / "walk.gpx").string() + "'";
@@ -251,7 +259,7 @@ TEST(CLIGeoDrape, AGPSTrackLiesOnTheTerrainWhereItsPositionsAre)
     ASSERT_GT(lines.SegmentCount(), 10);
     EXPECT_EQ(lines.LineColor.Items()[0], RGBColor(0x00, 0xFF, 0x80));
     // The first vertex is the first position.
-    const double x = utmPoints[0][0], y = utmPoints[0][1];
+    const double x = WalkPoints[0][0], y = WalkPoints[0][1];
     const Vector3D first = lines.Vertices.Get(0);
     // Scene x and z from the terrain's centre, the centre of cell (29.5, 24.5).
     EXPECT_NEAR(first.x, x - (DEMWest + 30 * DEMCell), 1e-3);
@@ -286,17 +294,97 @@ TEST(CLIGeoDrape, AGPSTrackLiesOnTheTerrainWhereItsPositionsAre)
         EXPECT_EQ(test::AdmeshFigure(run.Report, "Facets with 1 disconnected edge"), 0.0) << run.Report;
     }
 
-    // A track wholly outside the cells is refused; so is a ridge on the adaptive mesh.
+    // A track wholly outside the cells is refused.
     EXPECT_EQ(RunConvert(dem + "'" + (scratch / "x.stl").string() + "' --cells 50,40,60,50 --track '" +
                              (scratch / "walk.gpx").string() + "'",
                          scratch, err),
               1);
     EXPECT_NE(err.find("none of its 4 track points lies on the converted cells"), std::string::npos) << err;
-    EXPECT_EQ(RunConvert(dem + "'" + (scratch / "x.stl").string() + "' --max-error 3 --track '" +
+}
+
+// The corners of a binary STL file, x, y, z each.
+std::vector<float> STLCorners(const std::filesystem::path& file)
+{
+    const std::string bytes = test::ReadFileText(file);
+    std::vector<float> corners;
+    if (bytes.size() < 84)
+        return corners;
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    if (bytes.size() != 84 + 50 * size_t(count))
+        return corners;
+    corners.resize(9 * size_t(count));
+    for (size_t t = 0; t < count; ++t)
+        std::memcpy(corners.data() + 9 * t, bytes.data() + 84 + 50 * t + 12, 36);
+    return corners;
+}
+
+// On an adaptive solid the ridge is raised into the heights before they are meshed: every top
+// corner within the ridge stands exactly its height above the terrain, every other corner on it,
+// and the solid is closed.
+TEST(CLIGeoDrape, AnAdaptiveSolidCarriesTheRidgeOfATrack)
+{
+    TTempDir scratch;
+    WriteUTMTerrain(scratch / "utm.tif");
+    WriteWalk(scratch / "walk.gpx");
+    std::string err;
+    ASSERT_EQ(RunConvert("'" + (scratch / "utm.tif").string() + "' '" + (scratch / "ridge.stl").string() +
+                             "' --cells 0,0,60,50 --max-error 0.5 --meters --exaggeration 2 --print-size 100"
+                             " --base-mm 3 --track-height 2 --track-width 3 --track '" +
                              (scratch / "walk.gpx").string() + "'",
                          scratch, err),
-              1);
-    EXPECT_NE(err.find("--track ridges are raised on the even grid"), std::string::npos) << err;
+              0)
+        << err;
+    if (test::AdmeshInstalled()) {
+        const test::TAdmeshRun run = test::RunAdmesh(scratch / "ridge.stl");
+        EXPECT_EQ(test::AdmeshFigure(run.Report, "Number of parts"), 1.0) << run.Report;
+        EXPECT_TRUE(test::AdmeshRepairs(run.Report).empty()) << run.Report;
+    }
+    const std::vector<float> corners = STLCorners(scratch / "ridge.stl");
+    ASSERT_FALSE(corners.empty());
+    // Millimetres a metre: the 59 x 90 m wide terrain is 100 mm wide; heights twice that.
+    const double scale = 100.0 / (59 * DEMCell), exaggeration = 2 * scale;
+    // The track in metres east and south of the north-west cell's centre; the ridge's half width.
+    std::vector<std::array<double, 2>> path;
+    for (const auto& p : WalkPoints)
+        path.push_back({p[0] - (DEMWest + DEMCell / 2), (DEMNorth - DEMCell / 2) - p[1]});
+    const double half = 1.5 / scale;
+    const auto distanceToPath = [&](double east, double south) {
+        double best = 1e300;
+        for (size_t k = 0; k + 1 < path.size(); ++k) {
+            const double dx = path[k + 1][0] - path[k][0], dy = path[k + 1][1] - path[k][1];
+            const double t =
+                std::clamp(((east - path[k][0]) * dx + (south - path[k][1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            best = std::min(best, std::hypot(path[k][0] + t * dx - east, path[k][1] + t * dy - south));
+        }
+        return best;
+    };
+    // Each top corner's height less the terrain's own there: one value off the ridge, that plus
+    // 2 mm on it (corners within a metre of the ridge's edge may be either).
+    std::optional<double> offRidge;
+    int onRidge = 0, off = 0;
+    for (size_t k = 0; k < corners.size(); k += 3) {
+        if (corners[k + 2] == 0)
+            continue; // the floor
+        const double col = corners[k] / scale / DEMCell, row = (DEMRows - 1) - corners[k + 1] / scale / DEMCell;
+        ASSERT_NEAR(col, std::round(col), 1e-3);
+        ASSERT_NEAR(row, std::round(row), 1e-3);
+        const double c = std::round(col), r = std::round(row);
+        // The grid holds whole metres.
+        const double terrain = std::round(float(300 + 80 * std::sin(c * 0.2) * std::cos(r * 0.15)));
+        const double lift = corners[k + 2] - terrain * exaggeration;
+        const double distance = distanceToPath(c * DEMCell, r * DEMCell);
+        if (std::abs(distance - half) < 1.0)
+            continue;
+        if (!offRidge && distance > half)
+            offRidge = lift;
+        if (!offRidge)
+            continue;
+        ASSERT_NEAR(lift - *offRidge, distance < half ? 2.0 : 0.0, 1e-3) << c << ", " << r;
+        ++(distance < half ? onRidge : off);
+    }
+    EXPECT_GT(onRidge, 20);
+    EXPECT_GT(off, 20);
 }
 
 } // namespace

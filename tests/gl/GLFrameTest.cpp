@@ -136,6 +136,13 @@ TEST(TGLBaseFrameTest, ListsEverythingBelowDepthFirstAndFollowsChanges)
     EXPECT_EQ(names(), (std::vector<std::string>{"Mesh-0:0", "String3D-1:1", "Frame-1:3", "Frame-1:3", "Mesh-0:0"}));
     root.Frames().Clear();
     EXPECT_EQ(root.AllObjects().size(), 2u);
+    // Taking one item out, freed or not, is a change too.
+    root.Lines().NewLines();
+    EXPECT_EQ(root.AllObjects().size(), 3u);
+    root.Lines().Delete(0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Mesh-0:0", "String3D-1:1"}));
+    const std::unique_ptr<TGLObject> taken = root.Strings().Extract(label);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Mesh-0:0"}));
 }
 
 } // namespace
