@@ -6,8 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 namespace kv {
@@ -20,6 +23,27 @@ constexpr off_t MaxProjectionBytes = off_t{1} << 20;
 bool IsRegular(const std::filesystem::path& fileName, struct stat& info)
 {
     return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The words an ASCII grid may start with.
+bool IsAsciiGridKey(std::string_view word)
+{
+    for (std::string_view key : {"ncols", "nrows", "xllcorner", "yllcorner", "xllcenter", "yllcenter"})
+        if (word.size() == key.size() && SameTextIgnoringCase(std::string(word), std::string(key)))
+            return true;
+    return false;
+}
+
+// The count a header line gives, read as GDAL reads it: an optional sign, then digits.
+std::optional<int64_t> HeaderCount(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end == text.data())
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -59,6 +83,44 @@ TGDALInput GDALInputFor(const std::filesystem::path& fileName)
             input.Siblings.push_back(prj.filename().string());
     }
     return input;
+}
+
+void RefuseOversizedAsciiGrid(const std::filesystem::path& fileName, uint64_t bytes)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    std::array<char, 4096> buffer{};
+    file.read(buffer.data(), buffer.size());
+    std::string_view head(buffer.data(), static_cast<size_t>(file.gcount()));
+    std::optional<int64_t> cols;
+    std::optional<int64_t> rows;
+    // Header lines run up to the first that starts like a number: the cells.
+    for (bool first = true; !head.empty(); first = false) {
+        const size_t lineEnd = std::min(head.find_first_of("\r\n"), head.size());
+        std::string_view line = head.substr(0, lineEnd);
+        head.remove_prefix(std::min(lineEnd + 1, head.size()));
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (line.empty())
+            continue;
+        if (std::string_view("0123456789+-.").find(line.front()) != std::string_view::npos)
+            break;
+        const size_t keyEnd = std::min(line.find_first_of(" \t"), line.size());
+        const std::string key(line.substr(0, keyEnd));
+        if (first && !IsAsciiGridKey(key))
+            return;
+        line.remove_prefix(keyEnd);
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (SameTextIgnoringCase(key, "ncols"))
+            cols = HeaderCount(line);
+        else if (SameTextIgnoringCase(key, "nrows"))
+            rows = HeaderCount(line);
+    }
+    if (!cols || !rows || *cols <= 0 || *rows <= 0)
+        return; // no ASCII grid, or one GDAL refuses on its own
+    const long double cells = static_cast<long double>(*cols) * static_cast<long double>(*rows);
+    if (cells > (static_cast<long double>(bytes) + 1.0L) / 2.0L)
+        throw EKorvelaError(fileName.string() + ": an ASCII grid declaring " + std::to_string(*cols) + " by " +
+                            std::to_string(*rows) + " cells, more than its " + std::to_string(bytes) +
+                            " bytes can hold (each cell takes a digit and a separator)");
 }
 
 std::string ForeignKindOf(const std::filesystem::path& fileName)

@@ -95,6 +95,7 @@ TGDALDataset OpenRaster(const std::filesystem::path& fileName, TGDALInput& input
     if (SameTextIgnoringCase(extension, ".zip") || SameTextIgnoringCase(extension, ".gz"))
         throw EForeignFileError(fileName.string() + ": an archive; unpack it first: only elevation rasters are read (" +
                                 AllowedFormatsText() + ")");
+    RefuseOversizedAsciiGrid(fileName, input.Bytes);
     TGDALErrorScope errors;
     std::vector<char*> siblings = input.SiblingList();
     GDALDatasetH dataset = GDALOpenEx(input.Name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, AllowedDriverNames(),

@@ -454,12 +454,23 @@ TEST(GDALReader, HeadersTheGridCannotHoldAreRefusedWithOneSentence)
          [](const std::filesystem::path& file) {
              test::WriteFileText(file, "ncols 2147483648\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n");
          },
-         "as a raster: GDAL says"},
+         "an ASCII grid declaring 2147483648 by 2 cells"},
         {"more cells than the file's bytes can carry", "huge.asc",
          [](const std::filesystem::path& file) {
              test::WriteFileText(file, "ncols 200000\nnrows 200000\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n");
          },
-         "declares 200000 by 200000 cells, more than its 65 bytes can hold"},
+         "an ASCII grid declaring 200000 by 200000 cells, more than its 65 bytes can hold"},
+        // GDAL would make room for an index of 9 million rows (75 MB) on opening it.
+        {"millions of rows in a few bytes, with lines GDAL skips", "rows.asc",
+         [](const std::filesystem::path& file) {
+             test::WriteFileText(file, "NCOLS 1\nnrows  +9382506\nxllcorner 0\nNODATA 5\n9 1\n");
+         },
+         "an ASCII grid declaring 1 by 9382506 cells, more than its 49 bytes can hold"},
+        {"a TIFF whose bytes happen to hold a grid's header", "words.tif",
+         [](const std::filesystem::path& file) {
+             test::WriteFileText(file, std::string("II*\0\0\0\0\0\nncols 90000\nnrows 90000\n", 33));
+         },
+         "words.tif: not an elevation raster"},
         {"no raster at all", "words.txt",
          [](const std::filesystem::path& file) { test::WriteFileText(file, "hello\n"); },
          "words.txt: not an elevation raster this program reads"},

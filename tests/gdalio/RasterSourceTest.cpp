@@ -181,14 +181,24 @@ TEST(RasterSource, TheHeaderAloneOpensWhatAWholeReadRefuses)
     raster->Read(fitted, dem);
     EXPECT_EQ(dem.Cols(), 300);
     EXPECT_DOUBLE_EQ(dem.Info.Resolution[0], 100.0);
-    // Blocks that all hold data are held to the file's bytes for windows too: the ASCII grid's
-    // lines would all be parsed to read it through.
-    test::WriteFileText(folder / "huge.asc", "ncols 200000\nnrows 200000\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n");
+    // Blocks that all hold data are held to the file's bytes for windows too: one-bit cells of one
+    // value, deflated, pack thousands of cells into a byte, and every block would be decoded.
+    const auto flat = folder / "flat.tif";
+    {
+        const char* options[] = {"TILED=YES", "NBITS=1", "COMPRESS=DEFLATE", "ZLEVEL=9", nullptr};
+        GDALDatasetH dataset = GDALCreate(GDALGetDriverByName("GTiff"), flat.c_str(), 4096, 4096, 1, GDT_Byte,
+                                          const_cast<char**>(options));
+        ASSERT_NE(dataset, nullptr);
+        double gt[6] = {500000.0, 1.0, 0.0, 4500000.0, 0.0, -1.0};
+        GDALSetGeoTransform(dataset, gt);
+        ASSERT_EQ(GDALFillRaster(GDALGetRasterBand(dataset, 1), 1.0, 0.0), CE_None);
+        GDALClose(dataset);
+    }
     try {
-        OpenElevationRaster(folder / "huge.asc");
+        OpenElevationRaster(flat);
         ADD_FAILURE() << "opened";
     } catch (const EKorvelaError& error) {
-        EXPECT_NE(std::string(error.what()).find("huge.asc declares 40000000000 cells in blocks that hold data"),
+        EXPECT_NE(std::string(error.what()).find("flat.tif declares 16777216 cells in blocks that hold data"),
                   std::string::npos)
             << error.what();
     }

@@ -23,6 +23,11 @@ struct TGDALInput {
 // read as one of its virtual file systems.
 TGDALInput GDALInputFor(const std::filesystem::path& fileName);
 
+// Refuses an ASCII grid whose header declares more cells than its bytes can hold (each cell is at
+// least a digit and a separator), before GDAL opens it: GDAL makes room for an index of every row
+// from the header's count alone. Files that are no ASCII grid pass unchecked.
+void RefuseOversizedAsciiGrid(const std::filesystem::path& fileName, uint64_t bytes);
+
 // What a file no allowed driver opens is, from its first bytes: "a VRT file", "an XML file",
 // "a ZIP archive", ...; empty when it is none of the kinds recognised.
 std::string ForeignKindOf(const std::filesystem::path& fileName);
