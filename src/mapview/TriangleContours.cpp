@@ -28,29 +28,46 @@ void Segment(TContourSink& sink, double level, const TContourVertex& a, const TC
     sink.Segment(level, a.X + t1 * (b.X - a.X), a.Y + t1 * (b.Y - a.Y), c.X + t2 * (d.X - c.X), c.Y + t2 * (d.Y - c.Y));
 }
 
+// A vertex with the first level not below its elevation.
+struct TLevelledVertex {
+    TContourVertex At;
+    double FirstLevel;
+};
+
+// Traces one triangle whose vertices carry their first levels.
+void TraceLevelledTriangle(TLevelledVertex v0, TLevelledVertex v1, TLevelledVertex v2, double interval,
+                           TContourSink& sink)
+{
+    if (v0.At.Z < TopoContourFloor || v1.At.Z < TopoContourFloor || v2.At.Z < TopoContourFloor)
+        return;
+    if (v0.At.Z > v2.At.Z)
+        std::swap(v0, v2);
+    if (v0.At.Z > v1.At.Z)
+        std::swap(v0, v1);
+    if (v1.At.Z > v2.At.Z)
+        std::swap(v1, v2);
+    const TContourVertex& a = v0.At;
+    const TContourVertex& b = v1.At;
+    const TContourVertex& c = v2.At;
+    for (double level = v0.FirstLevel; level <= b.Z; level = NextLevel(level, interval)) {
+        Segment(sink, level, a, b, a, c);
+        if (level == b.Z)
+            Segment(sink, level, a, b, b, c);
+    }
+    for (double level = v1.FirstLevel; level <= c.Z; level = NextLevel(level, interval)) {
+        Segment(sink, level, b, c, a, c);
+        if (level == b.Z)
+            Segment(sink, level, b, c, a, b);
+    }
+}
+
 } // namespace
 
 void TraceTriangle(TContourVertex v0, TContourVertex v1, TContourVertex v2, double interval, TLevelRule firstLevel,
                    TContourSink& sink)
 {
-    if (v0.Z < TopoContourFloor || v1.Z < TopoContourFloor || v2.Z < TopoContourFloor)
-        return;
-    if (v0.Z > v2.Z)
-        std::swap(v0, v2);
-    if (v0.Z > v1.Z)
-        std::swap(v0, v1);
-    if (v1.Z > v2.Z)
-        std::swap(v1, v2);
-    for (double level = firstLevel(v0.Z, interval); level <= v1.Z; level = NextLevel(level, interval)) {
-        Segment(sink, level, v0, v1, v0, v2);
-        if (level == v1.Z)
-            Segment(sink, level, v0, v1, v1, v2);
-    }
-    for (double level = firstLevel(v1.Z, interval); level <= v2.Z; level = NextLevel(level, interval)) {
-        Segment(sink, level, v1, v2, v0, v2);
-        if (level == v1.Z)
-            Segment(sink, level, v1, v2, v0, v1);
-    }
+    TraceLevelledTriangle({v0, firstLevel(v0.Z, interval)}, {v1, firstLevel(v1.Z, interval)},
+                          {v2, firstLevel(v2.Z, interval)}, interval, sink);
 }
 
 bool TraceGridContours(const TTopoGrid& grid, const TGridLayout& layout, double interval, TLevelRule firstLevel,
@@ -64,38 +81,45 @@ bool TraceGridContours(const TTopoGrid& grid, const TGridLayout& layout, double 
     const int32_t firstCol = std::max(layout.FirstCol, 0);
     const int32_t firstRow = std::max(layout.FirstRow, 0);
     // The grid is stored column by column: the two rows of points a row of cells needs are copied
-    // out once each, instead of four loads a cell each on another cache line.
+    // out once each, instead of four loads a cell each on another cache line, and each point's
+    // first level is found once instead of once for every cell and triangle it belongs to.
     const size_t width = endCol > firstCol ? size_t(endCol - firstCol) : 0;
     std::vector<double> north(width);
     std::vector<double> south(width);
-    const auto copyRow = [&](int32_t r, std::vector<double>& row) {
-        for (size_t i = 0; i < width; ++i)
+    std::vector<double> northLevels(width);
+    std::vector<double> southLevels(width);
+    const auto copyRow = [&](int32_t r, std::vector<double>& row, std::vector<double>& levels) {
+        for (size_t i = 0; i < width; ++i) {
             row[i] = grid.Get(firstCol + int32_t(i), r);
+            levels[i] = firstLevel(row[i], interval);
+        }
     };
     if (firstRow + 1 < endRow)
-        copyRow(firstRow, north);
+        copyRow(firstRow, north, northLevels);
     for (int32_t r = firstRow; r + 1 < endRow; ++r) {
-        copyRow(r + 1, south);
+        copyRow(r + 1, south, southLevels);
         const double y0 = layout.OriginY + (r - firstRow) * layout.StepY;
         const double y1 = layout.OriginY + (r + 1 - firstRow) * layout.StepY;
         for (int32_t c = firstCol; c + 1 < endCol; ++c) {
+            const auto i = size_t(c - firstCol);
+            // Most cells lie between two levels: their lowest first level (the rule never falls
+            // as z rises) lies above their highest corner, and neither triangle draws anything.
+            const double high = std::max(std::max(north[i], north[i + 1]), std::max(south[i], south[i + 1]));
+            const double lowestLevel =
+                std::min(std::min(northLevels[i], northLevels[i + 1]), std::min(southLevels[i], southLevels[i + 1]));
+            if (lowestLevel > high)
+                continue;
             const double x0 = layout.OriginX + (c - firstCol) * layout.StepX;
             const double x1 = layout.OriginX + (c + 1 - firstCol) * layout.StepX;
-            const auto i = size_t(c - firstCol);
-            const TContourVertex nw{x0, y0, north[i]};
-            const TContourVertex ne{x1, y0, north[i + 1]};
-            const TContourVertex se{x1, y1, south[i + 1]};
-            const TContourVertex sw{x0, y1, south[i]};
-            // Most cells lie between two levels: one level rule for the cell instead of two or
-            // more for each triangle. The triangles would draw nothing either (their first level
-            // is at least this one and lies above their highest corner).
-            const double high = std::max(std::max(nw.Z, ne.Z), std::max(se.Z, sw.Z));
-            if (firstLevel(std::min(std::min(nw.Z, ne.Z), std::min(se.Z, sw.Z)), interval) > high)
-                continue;
-            TraceTriangle(nw, ne, se, interval, firstLevel, sink);
-            TraceTriangle(nw, se, sw, interval, firstLevel, sink);
+            const TLevelledVertex nw{{x0, y0, north[i]}, northLevels[i]};
+            const TLevelledVertex ne{{x1, y0, north[i + 1]}, northLevels[i + 1]};
+            const TLevelledVertex se{{x1, y1, south[i + 1]}, southLevels[i + 1]};
+            const TLevelledVertex sw{{x0, y1, south[i]}, southLevels[i]};
+            TraceLevelledTriangle(nw, ne, se, interval, sink);
+            TraceLevelledTriangle(nw, se, sw, interval, sink);
         }
         north.swap(south);
+        northLevels.swap(southLevels);
         if (abortRequested && abortRequested())
             return false;
         if (processMessages && messageEvery > 0 && (r - firstRow) % messageEvery == 0)
