@@ -56,6 +56,17 @@ void TCanvas::Line(TPoint from, TPoint to, TLineEnd end)
         return;
     const int64_t dx = int64_t(to.X) - from.X;
     const int64_t dy = int64_t(to.Y) - from.Y;
+    // A line of one step or none (most contour segments) is its ends: the walk below would give
+    // the same pixels after all its set-up.
+    if (std::llabs(dx) <= 1 && std::llabs(dy) <= 1 && PenWidth(Pen) == 1) {
+        const bool oneStep = dx != 0 || dy != 0;
+        TPixelPlotter plotter(*Bitmap_, clip, Bitmap_->ValueOfColor(Pen.Color), Pen.Mode == pmNot);
+        if (oneStep || end == leDrawLast)
+            plotter.Plot(from.X, from.Y);
+        if (oneStep && end == leDrawLast && Pen.Style != psDot)
+            plotter.Plot(to.X, to.Y);
+        return;
+    }
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     // n steps along the longer axis; step k of the line (k = 0 at `from`) is drawn up to `last`.
     const int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);

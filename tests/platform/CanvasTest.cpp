@@ -77,6 +77,9 @@ TEST(Canvas, LinesCoverTheirEndPixelOnlyWhenAsked)
         {"diagonal", {0, 0}, {2, 2}, leDrawLast, {"#....", ".#...", "..#.."}},
         {"point with end", {3, 1}, {3, 1}, leDrawLast, {".....", "...#.", "....."}},
         {"point without end", {3, 1}, {3, 1}, leOmitLast, {".....", ".....", "....."}},
+        {"one step back and up, with end", {2, 1}, {1, 0}, leDrawLast, {".#...", "..#..", "....."}},
+        {"one step, without end", {2, 1}, {3, 0}, leOmitLast, {".....", "..#..", "....."}},
+        {"one step into the bitmap", {-1, 0}, {0, 1}, leDrawLast, {".....", "#....", "....."}},
         {"clipped by the bitmap", {-3, -1}, {7, 4}, leDrawLast, {"#....", ".##..", "...##"}},
     };
     for (const Case& c : cases) {
