@@ -170,11 +170,7 @@ void TDEMPage::TracksChanged()
 {
     if (!Document_.State().DEMLoaded)
         return;
-    TSelectionBox& box = DEMImage_->OverClipBox();
-    box.Hide();
-    DrawMap();
-    box.Show();
-    DEMImage_->Refresh();
+    RedrawUnderTheBox();
 }
 
 bool TDEMPage::TracksOnMap(const std::vector<TGPSPath>& tracks) const
@@ -198,17 +194,22 @@ bool TDEMPage::ShowPlotOptions()
     return true;
 }
 
+void TDEMPage::RedrawUnderTheBox()
+{
+    TSelectionBox& box = DEMImage_->OverClipBox();
+    box.Hide();
+    DrawMap();
+    box.Show();
+    DEMImage_->Refresh();
+}
+
 void TDEMPage::RedrawImage()
 {
     if (Document_.CurrentDEM.Cols() == 0 || Document_.CurrentDEM.Rows() == 0)
         return;
     if (!ShowPlotOptions())
         return;
-    TSelectionBox& box = DEMImage_->OverClipBox();
-    box.Hide();
-    DrawMap();
-    box.Show();
-    DEMImage_->Refresh();
+    RedrawUnderTheBox();
 }
 
 void TDEMPage::ResetBox()

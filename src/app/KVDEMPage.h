@@ -65,6 +65,8 @@ public:
 
 private:
     void DrawMap();
+    // Draws the map again with the selection box taken off and put back (it keeps the pixels it covers).
+    void RedrawUnderTheBox();
     void ShowDocumentSummary();
     void UpdateCornerLabels();
     void UpdateColorBarRange();
