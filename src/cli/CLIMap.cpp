@@ -96,7 +96,7 @@ int RunMap(const TArgs& args)
     bar.SetRange(range.Top, range.Bottom);
     TDEMImageState state;
     TBitmap bitmap;
-    DrawElevationImage(bitmap, dem, options, bar, units, state);
+    DrawElevationImage(bitmap, dem, options, bar, units, state, 0, pf8bit); // a palette picture when it can be
     WriteFileAtomically(files[1], EncodePNG(bitmap));
     return 0;
 }

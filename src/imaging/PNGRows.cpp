@@ -1,6 +1,7 @@
 #include "PNGRows.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -66,9 +67,29 @@ void CountRows(const TBitmap& bitmap, int32_t first, int32_t end, TColorCensus& 
     }
 }
 
+// The colours of the palette entries an 8-bit picture uses: a count of its bytes, no colour lookups.
+std::vector<TColor> IndexedPictureColors(const TBitmap& bitmap)
+{
+    std::array<bool, 256> used{};
+    for (int32_t y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* row = bitmap.ScanLine(y);
+        for (int32_t x = 0; x < bitmap.Width(); ++x)
+            used[row[x]] = true;
+    }
+    std::vector<TColor> colors;
+    for (uint32_t index = 0; index < used.size(); ++index)
+        if (used[index])
+            colors.push_back(bitmap.ColorOfValue(index));
+    std::sort(colors.begin(), colors.end());
+    colors.erase(std::unique(colors.begin(), colors.end()), colors.end());
+    return colors;
+}
+
 // The picture's colours, or an empty list when it has more than a palette holds.
 std::vector<TColor> PictureColors(const TBitmap& bitmap, int threads)
 {
+    if (bitmap.PixelFormat() == pf8bit)
+        return IndexedPictureColors(bitmap);
     // Below a few hundred thousand pixels a thread costs more than it saves.
     const int64_t pixels = int64_t(bitmap.Width()) * bitmap.Height();
     const int32_t parts = int32_t(std::clamp<int64_t>(std::min<int64_t>(threads, pixels / 250000), 1, bitmap.Height()));
@@ -111,6 +132,18 @@ inline uint8_t Paeth(int left, int above, int aboveLeft)
     return uint8_t(toLeft <= toAbove && toLeft <= toAboveLeft ? left : aboveOrCorner);
 }
 
+// Packed pixels, the leftmost in the high bits of each byte; the last byte padded with 0.
+void PackIndices(const uint8_t* indices, size_t width, int depth, uint8_t* out)
+{
+    const size_t perByte = size_t(8 / depth);
+    for (size_t x = 0, i = 0; x < width; x += perByte, ++i) {
+        unsigned byte = 0;
+        for (size_t k = 0; k < perByte; ++k)
+            byte = byte << depth | (x + k < width ? indices[x + k] : 0u);
+        out[i] = uint8_t(byte);
+    }
+}
+
 } // namespace
 
 size_t TPNGLayout::RowBytes(int32_t width) const
@@ -148,6 +181,13 @@ void ReadColorRow(const TBitmap& bitmap, int32_t y, TColor* colors)
     } else if (bitmap.PixelFormat() == pf24bit) {
         for (size_t x = 0; x < width; ++x, from += 3)
             colors[x] = RGBColor(from[2], from[1], from[0]);
+    } else if (bitmap.PixelFormat() == pf8bit) {
+        // Through a table of all 256 indices: a drawn map is thousands of pixels a row.
+        std::array<TColor, 256> table;
+        for (uint32_t index = 0; index < table.size(); ++index)
+            table[index] = bitmap.ColorOfValue(index);
+        for (size_t x = 0; x < width; ++x)
+            colors[x] = table[from[x]];
     } else {
         for (size_t x = 0; x < width; ++x)
             colors[x] = bitmap.GetPixel(int32_t(x), y);
@@ -186,6 +226,21 @@ TPNGRowMaker::TPNGRowMaker(const TBitmap& bitmap, const TPNGLayout& layout)
             slot = (slot + 1) % kSlotCount;
         Slots_[slot] = uint64_t(layout.Palette[i] + 1) << 8 | i;
     }
+    // An 8-bit picture's samples come from its indices through one table: the layout's palette
+    // index of each entry's colour (its grey for grey rows); entries the layout lacks are unused.
+    if (bitmap.PixelFormat() == pf8bit && layout.Type != TPNGColorType::RGB) {
+        for (uint32_t index = 0; index < IndexSamples_.size(); ++index) {
+            const TColor color = bitmap.ColorOfValue(index);
+            if (layout.Type == TPNGColorType::Grey) {
+                IndexSamples_[index] = RedOf(color);
+            } else {
+                const auto found = std::lower_bound(layout.Palette.begin(), layout.Palette.end(), color);
+                IndexSamples_[index] =
+                    found != layout.Palette.end() && *found == color ? uint8_t(found - layout.Palette.begin()) : 0;
+            }
+        }
+        FromIndices_ = true;
+    }
 }
 
 uint8_t TPNGRowMaker::IndexOf(TColor color)
@@ -208,26 +263,28 @@ void TPNGRowMaker::Make(int32_t y, uint8_t* out)
         ReadRGBRow(Bitmap_, y, out);
         return;
     }
+    const int depth = Layout_.BitDepth;
+    uint8_t* indices = depth == 8 || Layout_.Type == TPNGColorType::Grey ? out : Indices_.data();
+    if (FromIndices_) {
+        const uint8_t* row = Bitmap_.ScanLine(y);
+        for (size_t x = 0; x < width; ++x)
+            indices[x] = IndexSamples_[row[x]];
+        if (depth == 8)
+            return;
+        PackIndices(indices, width, depth, out);
+        return;
+    }
     ReadColorRow(Bitmap_, y, Colors_.data());
     if (Layout_.Type == TPNGColorType::Grey) {
         for (size_t x = 0; x < width; ++x)
             out[x] = RedOf(Colors_[x]);
         return;
     }
-    const int depth = Layout_.BitDepth;
-    uint8_t* indices = depth == 8 ? out : Indices_.data();
     for (size_t x = 0; x < width; ++x)
         indices[x] = IndexOf(Colors_[x]);
     if (depth == 8)
         return;
-    // Packed pixels, the leftmost in the high bits of each byte; the last byte padded with 0.
-    const size_t perByte = size_t(8 / depth);
-    for (size_t x = 0, i = 0; x < width; x += perByte, ++i) {
-        unsigned byte = 0;
-        for (size_t k = 0; k < perByte; ++k)
-            byte = byte << depth | (x + k < width ? indices[x + k] : 0u);
-        out[i] = uint8_t(byte);
-    }
+    PackIndices(indices, width, depth, out);
 }
 
 void FilterPNGRow(const uint8_t* row, const uint8_t* above, size_t bytes, int stride, bool paeth, uint8_t* out)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <unordered_map>
 
 namespace kv {
 
@@ -115,6 +116,10 @@ struct TDrawContext {
     int64_t TableFirst = 0;
     std::vector<TLevel> Table;
     std::array<uint32_t, 2 * ShadeClamp + 1> Greys{};
+    // The pixels as the picture stores them: 32-bit words, or a palette's indices.
+    uint32_t White = WhiteWord;
+    uint32_t Black = 0;
+    const std::unordered_map<uint32_t, uint32_t>* PaletteIndex = nullptr; // word to index
     uint8_t* Pixels = nullptr;
     size_t RowBytes = 0;
 
@@ -122,8 +127,15 @@ struct TDrawContext {
     {
         const int32_t t = v / Interval;
         const int32_t f = t - ((v % Interval != 0 && v < 0) ? 1 : 0);
-        const uint32_t pixel = Colored ? PixelWord(Bar->GetBandColor(v * Factor)) : WhiteWord;
-        return {pixel, f, t};
+        return {Colored ? Stored(PixelWord(Bar->GetBandColor(v * Factor))) : White, f, t};
+    }
+
+    uint32_t Stored(uint32_t word) const
+    {
+        if (PaletteIndex == nullptr)
+            return word;
+        const auto found = PaletteIndex->find(word);
+        return found != PaletteIndex->end() ? found->second : White; // every band's colour is there
     }
 
     TLevel Level(int32_t v) const
@@ -183,7 +195,7 @@ TSeed SeedBefore(const TDEMArray& dem, const TSeed& earlier, int32_t from, int32
 // for grids of a few thousand rows.
 constexpr int32_t StripColumns = 64;
 
-template <bool Colored, bool Shaded, bool Contoured>
+template <typename TPixel, bool Colored, bool Shaded, bool Contoured>
 void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& seed)
 {
     const int32_t rows = ctx.Rows;
@@ -196,14 +208,14 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
     const TLevel previousLevel = ctx.Level(previous);
     int32_t previousFloor = previousLevel.Floor;
     int32_t previousTrunc = previousLevel.Trunc;
-    std::vector<uint32_t> strip(size_t(StripColumns) * size_t(rows));
+    std::vector<TPixel> strip(size_t(StripColumns) * size_t(rows));
 
     for (int32_t stripFirst = first; stripFirst < end; stripFirst += StripColumns) {
         const int32_t stripEnd = std::min(end, stripFirst + StripColumns);
         for (int32_t i = stripFirst; i < stripEnd; ++i) {
             const int32_t* column = ctx.Dem->Column(i);
             // The pixels of column i, south to north: out[j * StripColumns] is image row rows - j.
-            uint32_t* out = strip.data() + size_t(i - stripFirst);
+            TPixel* out = strip.data() + size_t(i - stripFirst);
             // The buffer entry one row below the cell as it was before this column: the
             // south-west neighbour.
             int32_t below = buffer[size_t(rows) + 1].Value;
@@ -215,11 +227,11 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
                 below = west;
                 const int32_t v = column[j];
                 if (v == VoidValue) {
-                    out[size_t(j) * StripColumns] = WhiteWord;
+                    out[size_t(j) * StripColumns] = TPixel(ctx.White);
                     continue;
                 }
                 const TLevel level = ctx.Level(v);
-                uint32_t pixel = Colored ? level.Pixel : WhiteWord;
+                uint32_t pixel = Colored ? level.Pixel : ctx.White;
                 if constexpr (Shaded) {
                     int64_t d = ShadeDifference(ctx.Light, v, previous, west, buffer[y - 1].Value, southWest);
                     if (ctx.UTM)
@@ -229,9 +241,9 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
                 if constexpr (Contoured) {
                     if (Crosses(previous, previousFloor, previousTrunc, v, level.Floor, level.Trunc) ||
                         (i != 0 && Crosses(west, entry.Floor, entry.Trunc, v, level.Floor, level.Trunc)))
-                        pixel = 0;
+                        pixel = ctx.Black;
                 }
-                out[size_t(j) * StripColumns] = pixel;
+                out[size_t(j) * StripColumns] = TPixel(pixel);
                 previous = v;
                 previousFloor = level.Floor;
                 previousTrunc = level.Trunc;
@@ -239,9 +251,9 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
             }
         }
         // The strip into the picture, row by row.
-        const size_t bytes = size_t(stripEnd - stripFirst) * 4;
+        const size_t bytes = size_t(stripEnd - stripFirst) * sizeof(TPixel);
         for (int32_t j = 0; j < rows; ++j)
-            std::memcpy(ctx.Pixels + size_t(rows - j) * ctx.RowBytes + size_t(stripFirst) * 4,
+            std::memcpy(ctx.Pixels + size_t(rows - j) * ctx.RowBytes + size_t(stripFirst) * sizeof(TPixel),
                         strip.data() + size_t(j) * StripColumns, bytes);
     }
     seed.Previous = previous;
@@ -251,14 +263,33 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
 
 using TDrawColumns = void (*)(const TDrawContext&, int32_t, int32_t, TSeed&);
 
-TDrawColumns ChooseDraw(bool colored, bool shaded, bool contoured)
+template <typename TPixel> TDrawColumns ChooseDraw(bool colored, bool shaded, bool contoured)
 {
     static const TDrawColumns variants[8] = {
-        DrawColumns<false, false, false>, DrawColumns<false, false, true>, DrawColumns<false, true, false>,
-        DrawColumns<false, true, true>,   DrawColumns<true, false, false>, DrawColumns<true, false, true>,
-        DrawColumns<true, true, false>,   DrawColumns<true, true, true>,
+        DrawColumns<TPixel, false, false, false>, DrawColumns<TPixel, false, false, true>,
+        DrawColumns<TPixel, false, true, false>,  DrawColumns<TPixel, false, true, true>,
+        DrawColumns<TPixel, true, false, false>,  DrawColumns<TPixel, true, false, true>,
+        DrawColumns<TPixel, true, true, false>,   DrawColumns<TPixel, true, true, true>,
     };
     return variants[(colored ? 4 : 0) + (shaded ? 2 : 0) + (contoured ? 1 : 0)];
+}
+
+// The colours a drawing with these options can give, as 32-bit words: white (frame, voids,
+// uncoloured cells), black (contours), the shading's greys or the bar's colours. Empty when they
+// are more than a palette holds.
+std::vector<uint32_t> DrawingColors(const TDrawContext& ctx, const TPlotOptions& options)
+{
+    std::vector<uint32_t> words{WhiteWord, 0};
+    if (options.Shaded)
+        words.insert(words.end(), ctx.Greys.begin(), ctx.Greys.end());
+    else if (options.Colored)
+        for (const TColorBarEntry& entry : ctx.Bar->Entries())
+            words.push_back(PixelWord(entry.Color));
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    if (words.size() > 256)
+        words.clear();
+    return words;
 }
 
 // Runs job(k) for k = 0 .. count - 1, the last on this thread.
@@ -289,7 +320,7 @@ int32_t ImageContourIntervalFor(const TDEMInfo& info, const TPlotOptions& option
 }
 
 void DrawElevationImage(TBitmap& bitmap, const TDEMArray& dem, TPlotOptions& options, const TColorBar& bar,
-                        const TUnits& units, TDEMImageState& state, int32_t threads)
+                        const TUnits& units, TDEMImageState& state, int32_t threads, TPixelFormat format)
 {
     const int32_t cols = dem.Cols();
     const int32_t rows = dem.Rows();
@@ -297,9 +328,6 @@ void DrawElevationImage(TBitmap& bitmap, const TDEMArray& dem, TPlotOptions& opt
         static_cast<int32_t>(std::min<int64_t>(int64_t{cols} + 4, std::numeric_limits<int32_t>::max()));
     const int32_t height =
         static_cast<int32_t>(std::min<int64_t>(int64_t{rows} + 4, std::numeric_limits<int32_t>::max()));
-    // Every pixel is written below, so a bitmap of another size or format is replaced, not converted.
-    if (bitmap.PixelFormat() != pf32bit || bitmap.Width() != width || bitmap.Height() != height)
-        bitmap = TBitmap(width, height, pf32bit, ForOverwrite);
 
     options.ImageContourInterval = ImageContourIntervalFor(dem.Info, options);
     state.ColumnBuffer.resize(size_t(rows) + 2, 0);
@@ -308,18 +336,6 @@ void DrawElevationImage(TBitmap& bitmap, const TDEMArray& dem, TPlotOptions& opt
         threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
     // Chunks of at least 64 columns; a few threads at most.
     const int32_t chunks = std::clamp(std::min(threads, cols / 64), 1, 16);
-
-    // White where no cell lands: the frame around the map (the cells' own rows and columns are
-    // written whole by the drawing, missing cells white).
-    const bool empty = cols == 0 || rows == 0;
-    for (int32_t y = 0; y < height; ++y) {
-        const bool frameRow = empty || y == 0 || y > rows;
-        uint8_t* row = bitmap.ScanLine(y);
-        for (int32_t x = frameRow ? 0 : cols; x < width; ++x)
-            std::memcpy(row + size_t(x) * 4, &WhiteWord, sizeof WhiteWord);
-    }
-    if (cols == 0 || rows == 0)
-        return;
 
     TDrawContext ctx;
     ctx.Dem = &dem;
@@ -330,12 +346,53 @@ void DrawElevationImage(TBitmap& bitmap, const TDEMArray& dem, TPlotOptions& opt
     ctx.Colored = options.Colored;
     ctx.Light = options.LightDirection;
     ctx.UTM = dem.Info.IsUTM;
-    ctx.Pixels = bitmap.ScanLine(0);
-    ctx.RowBytes = bitmap.RowBytes();
     for (int32_t d = -ShadeClamp; d <= ShadeClamp; ++d) {
         const uint8_t grey = ShadeGrey(options.Contrast, d);
         ctx.Greys[size_t(d + ShadeClamp)] = PixelWord(RGBColor(grey, grey, grey));
     }
+
+    // A palette picture when asked for and the drawing's colours fit one: a quarter of the memory
+    // to fill, and the colours are known without looking at the pixels.
+    const std::vector<uint32_t> paletteWords = format == pf8bit ? DrawingColors(ctx, options) : std::vector<uint32_t>{};
+    const bool indexed = !paletteWords.empty();
+    std::unordered_map<uint32_t, uint32_t> paletteIndex;
+    std::vector<TColor> palette;
+    if (indexed) {
+        for (size_t i = 0; i < paletteWords.size(); ++i) {
+            paletteIndex.emplace(paletteWords[i], uint32_t(i));
+            const uint32_t word = paletteWords[i];
+            palette.push_back(RGBColor(uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)));
+        }
+        ctx.PaletteIndex = &paletteIndex;
+        ctx.White = ctx.Stored(WhiteWord);
+        ctx.Black = ctx.Stored(0);
+        for (uint32_t& grey : ctx.Greys)
+            grey = ctx.Stored(grey);
+    }
+    const TPixelFormat drawn = indexed ? pf8bit : pf32bit;
+    // Every pixel is written below, so a bitmap of another size or format is replaced, not converted.
+    if (bitmap.PixelFormat() != drawn || bitmap.Width() != width || bitmap.Height() != height)
+        bitmap = TBitmap(width, height, drawn, ForOverwrite);
+    if (indexed)
+        bitmap.SetPalette(palette);
+
+    // White where no cell lands: the frame around the map (the cells' own rows and columns are
+    // written whole by the drawing, missing cells white).
+    const bool empty = cols == 0 || rows == 0;
+    for (int32_t y = 0; y < height; ++y) {
+        const bool frameRow = empty || y == 0 || y > rows;
+        uint8_t* row = bitmap.ScanLine(y);
+        const int32_t from = frameRow ? 0 : cols;
+        if (indexed)
+            std::memset(row + from, int(ctx.White), size_t(width - from));
+        else
+            for (int32_t x = from; x < width; ++x)
+                std::memcpy(row + size_t(x) * 4, &ctx.White, 4);
+    }
+    if (empty)
+        return;
+    ctx.Pixels = bitmap.ScanLine(0);
+    ctx.RowBytes = bitmap.RowBytes();
     const int32_t lo = TruncToInt32(dem.Info.DataMin);
     const int32_t hi = TruncToInt32(dem.Info.DataMax);
     if (lo <= hi && int64_t{hi} - lo < MaxLevelTable) {
@@ -354,7 +411,8 @@ void DrawElevationImage(TBitmap& bitmap, const TDEMArray& dem, TPlotOptions& opt
     for (int32_t k = 1; k < chunks; ++k)
         seeds[size_t(k)] = SeedBefore(dem, seeds[size_t(k) - 1], starts[size_t(k) - 1], starts[size_t(k)]);
 
-    const TDrawColumns draw = ChooseDraw(options.Colored, options.Shaded, options.Contoured);
+    const TDrawColumns draw = indexed ? ChooseDraw<uint8_t>(options.Colored, options.Shaded, options.Contoured)
+                                      : ChooseDraw<uint32_t>(options.Colored, options.Shaded, options.Contoured);
     RunParallel(chunks, [&](int32_t k) { draw(ctx, starts[size_t(k)], starts[size_t(k) + 1], seeds[size_t(k)]); });
     state.ColumnBuffer = std::move(seeds.back().Buffer);
 }

@@ -53,12 +53,13 @@ struct TDEMImageState {
     std::vector<int32_t> ColumnBuffer;
 };
 
-// Draws the whole grid onto the bitmap, which becomes (Cols + 4) x (Rows + 4) pixels of 32 bits,
-// white where no cell is drawn. Sets options.ImageContourInterval (ImageContourIntervalFor) first. A cell v (in the
-// file's unit, Info.ElevUnits) takes the colour of the bar's band that holds v in the working
-// units; the shading grey replaces that colour; a contour pixel is black. `threads` 0 uses the
-// machine's cores; the picture is the same for any number of threads.
+// Draws the whole grid onto the bitmap, which becomes (Cols + 4) x (Rows + 4) pixels of 32 bits
+// (or, with `format` pf8bit, palette indices when the drawing's colours fit a palette; the same
+// colours either way), white where no cell is drawn. Sets options.ImageContourInterval (ImageContourIntervalFor) first.
+// A cell v (in the file's unit, Info.ElevUnits) takes the colour of the bar's band that holds v in the working units;
+// the shading grey replaces that colour; a contour pixel is black. `threads` 0 uses the machine's cores; the picture is
+// the same for any number of threads.
 void DrawElevationImage(TBitmap& bitmap, const TDEMArray& dem, TPlotOptions& options, const TColorBar& bar,
-                        const TUnits& units, TDEMImageState& state, int32_t threads = 0);
+                        const TUnits& units, TDEMImageState& state, int32_t threads = 0, TPixelFormat format = pf32bit);
 
 } // namespace kv

@@ -95,6 +95,34 @@ std::vector<TPictureCase> PictureCases()
          },
          2, 8},
         {"8-bit bitmap with its palette", [] { return Painted(64, 33, pf8bit, Noise); }, 3, 8},
+        {"8-bit greys through a palette with repeated and unused entries",
+         [] {
+             TBitmap bitmap(300, 20, pf8bit);
+             std::vector<TColor> palette;
+             for (int i = 0; i < 256; ++i)
+                 palette.push_back(RGBColor(uint8_t(i / 2), uint8_t(i / 2), uint8_t(i / 2)));
+             bitmap.SetPalette(palette);
+             for (int32_t y = 0; y < bitmap.Height(); ++y)
+                 for (int32_t x = 0; x < bitmap.Width(); ++x)
+                     bitmap.SetValue(x, y, uint32_t((x + 3 * y) % 200));
+             return bitmap;
+         },
+         0, 8},
+        {"8-bit, five colours of a larger palette that repeats one",
+         [] {
+             TBitmap bitmap(45, 7, pf8bit);
+             std::vector<TColor> palette;
+             for (int i = 0; i < 40; ++i)
+                 palette.push_back(RGBColor(uint8_t(6 * i), uint8_t(255 - 6 * i), 90));
+             palette[17] = palette[5];
+             bitmap.SetPalette(palette);
+             const uint32_t used[] = {2, 5, 17, 30, 31, 39};
+             for (int32_t y = 0; y < bitmap.Height(); ++y)
+                 for (int32_t x = 0; x < bitmap.Width(); ++x)
+                     bitmap.SetValue(x, y, used[(x * 7 + y) % 6]);
+             return bitmap;
+         },
+         3, 4},
         {"4-bit bitmap", [] { return Painted(31, 17, pf4bit, Noise); }, 3, 4},
         {"1-bit bitmap", [] { return Painted(29, 3, pf1bit, Noise); }, 3, 1},
         {"15-bit bitmap", [] { return Painted(40, 40, pf15bit, Noise); }, 2, 8},

@@ -426,6 +426,16 @@ TEST(DEMImage, ParallelDrawingEqualsTheDefinition)
                     EXPECT_EQ(differences, 0);
                     EXPECT_EQ(state.ColumnBuffer, referenceBuffer);
                 }
+                // Asked for a palette picture: the same colours, pixel for pixel, as indices.
+                TDEMImageState state{std::vector<int32_t>(size_t(rows) + 2, 7)};
+                TBitmap indexed;
+                DrawElevationImage(indexed, dem, options, bar, Meters, state, 2, pf8bit);
+                EXPECT_EQ(indexed.PixelFormat(), pf8bit);
+                int differences = 0;
+                for (int32_t y = 0; y < indexed.Height(); ++y)
+                    for (int32_t x = 0; x < indexed.Width(); ++x)
+                        differences += indexed.GetPixel(x, y) != expected.GetPixel(x, y);
+                EXPECT_EQ(differences, 0) << modes << " " << int(light) << " " << utm;
                 ++variants;
             }
     EXPECT_EQ(variants, 56);

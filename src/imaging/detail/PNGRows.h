@@ -52,6 +52,8 @@ private:
     std::array<uint64_t, 1024> Slots_{};                              // (colour + 1) << 8 | index, 0 for a free slot
     std::array<TColor, size_t(1) << kPNGColorCacheBits> CacheColors_; // a direct-mapped cache in front of Slots_
     std::array<uint8_t, size_t(1) << kPNGColorCacheBits> CacheIndices_{};
+    bool FromIndices_ = false;                // an 8-bit picture, made through IndexSamples_
+    std::array<uint8_t, 256> IndexSamples_{}; // the sample of each palette index
 };
 
 // Row y as colours, whatever the bitmap's pixel format.
