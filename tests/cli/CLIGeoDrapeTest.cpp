@@ -111,31 +111,50 @@ void WritePicture(const std::filesystem::path& file, bool png)
     }
 }
 
+// UTM zone 16 north (the test terrain's) to longitude and latitude, by the test's own OSR.
+class TUTMToGeo {
+public:
+    TUTMToGeo()
+    {
+        OSRImportFromEPSG(Utm_, 32616);
+        OSRImportFromEPSG(Geo_, 4326);
+        OSRSetAxisMappingStrategy(Utm_, OAMS_TRADITIONAL_GIS_ORDER);
+        OSRSetAxisMappingStrategy(Geo_, OAMS_TRADITIONAL_GIS_ORDER);
+        Transform_ = OCTNewCoordinateTransformation(Utm_, Geo_);
+    }
+    ~TUTMToGeo()
+    {
+        OCTDestroyCoordinateTransformation(Transform_);
+        OSRDestroySpatialReference(Utm_);
+        OSRDestroySpatialReference(Geo_);
+    }
+    TUTMToGeo(const TUTMToGeo&) = delete;
+    TUTMToGeo& operator=(const TUTMToGeo&) = delete;
+    OGRCoordinateTransformationH Get() const { return Transform_; }
+
+private:
+    OGRSpatialReferenceH Utm_ = OSRNewSpatialReference(nullptr);
+    OGRSpatialReferenceH Geo_ = OSRNewSpatialReference(nullptr);
+    OGRCoordinateTransformationH Transform_ = nullptr;
+};
+
 // A walk of three points inside the terrain and a last one far east of it, chosen in UTM.
 constexpr double WalkPoints[][2] = {{740500, 4059500}, {742000, 4056000}, {745000, 4058000}, {760000, 4058000}};
 
 // The walk as a GPX file: longitude and latitude by the test's own OSR.
 void WriteWalk(const std::filesystem::path& file)
 {
-    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), geo = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(utm, 32616);
-    OSRImportFromEPSG(geo, 4326);
-    OSRSetAxisMappingStrategy(utm, OAMS_TRADITIONAL_GIS_ORDER);
-    OSRSetAxisMappingStrategy(geo, OAMS_TRADITIONAL_GIS_ORDER);
-    OGRCoordinateTransformationH toGeo = OCTNewCoordinateTransformation(utm, geo);
+    const TUTMToGeo toGeo;
     std::ofstream gpx(file);
     gpx.precision(15);
     gpx << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
            "<trk><name>walk</name><trkseg>\n";
     for (const auto& p : WalkPoints) {
         double lon = p[0], lat = p[1];
-        EXPECT_TRUE(OCTTransform(toGeo, 1, &lon, &lat, nullptr));
+        EXPECT_TRUE(OCTTransform(toGeo.Get(), 1, &lon, &lat, nullptr));
         gpx << "<trkpt lat=\"" << lat << "\" lon=\"" << lon << "\"><ele>1</ele></trkpt>\n";
     }
     gpx << "</trkseg></trk></gpx>\n";
-    OCTDestroyCoordinateTransformation(toGeo);
-    OSRDestroySpatialReference(utm);
-    OSRDestroySpatialReference(geo);
 }
 
 int RunConvert(const std::string& args, const TTempDir& scratch, std::string& err)
@@ -180,12 +199,7 @@ TEST(CLIGeoDrape, AGeoreferencedPictureInAnotherCRSDrapesByItsCoordinates)
 {
     TTempDir scratch;
     WriteUTMTerrain(scratch / "utm.tif");
-    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), geo = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(utm, 32616);
-    OSRImportFromEPSG(geo, 4326);
-    OSRSetAxisMappingStrategy(utm, OAMS_TRADITIONAL_GIS_ORDER);
-    OSRSetAxisMappingStrategy(geo, OAMS_TRADITIONAL_GIS_ORDER);
-    OGRCoordinateTransformationH toGeo = OCTNewCoordinateTransformation(utm, geo);
+    const TUTMToGeo toGeo;
     for (const bool png : {false, true}) {
         SCOPED_TRACE(png ? "PNG with world file and .prj" : "GeoTIFF");
         const auto picture = scratch / (png ? "colours.png" : "colours.tif");
@@ -209,7 +223,7 @@ TEST(CLIGeoDrape, AGeoreferencedPictureInAnotherCRSDrapesByItsCoordinates)
             // Every cell is a sample: the vertex's grid point, then its cell centre in UTM.
             const double c = p.x / DEMCell + (DEMCols - 1) / 2.0, r = p.z / DEMCell + (DEMRows - 1) / 2.0;
             double x = DEMWest + (c + 0.5) * DEMCell, y = DEMNorth - (r + 0.5) * DEMCell;
-            ASSERT_TRUE(OCTTransform(toGeo, 1, &x, &y, nullptr));
+            ASSERT_TRUE(OCTTransform(toGeo.Get(), 1, &x, &y, nullptr));
             const TRGB got = Sample(*terrain->Texture, coords[size_t(k)].x, coords[size_t(k)].y);
             // Within a cell (90 m, four texels) of the picture's edge the colours blend: not compared.
             const double mx = 0.0011, my = 0.00081;
@@ -230,9 +244,6 @@ TEST(CLIGeoDrape, AGeoreferencedPictureInAnotherCRSDrapesByItsCoordinates)
         EXPECT_GT(inside, 500);
         EXPECT_GT(outside, 500);
     }
-    OCTDestroyCoordinateTransformation(toGeo);
-    OSRDestroySpatialReference(utm);
-    OSRDestroySpatialReference(geo);
 }
 
 // A GPX track lands where its positions lie (WGS84 moved to UTM), on the terrain's surface in the
