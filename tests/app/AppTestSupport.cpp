@@ -1,9 +1,12 @@
 #include "AppTestSupport.h"
 
+#include "app/KVModelPage.h"
 #include "glview/GLViewer.h"
+#include "support/TestData.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,31 @@ public:
 [[maybe_unused]] const auto* const Environment = ::testing::AddGlobalTestEnvironment(new TApplicationEnvironment);
 
 } // namespace
+
+TMainOptions MainOptions(const std::filesystem::path& settings, TRecorder& recorder)
+{
+    TMainOptions options;
+    options.SettingsFolder = settings;
+    options.Services = recorder.Services();
+    return options;
+}
+
+bool ShowWindow(TForm1& form)
+{
+    form.show();
+    return QTest::qWaitForWindowExposed(&form);
+}
+
+bool WaitForTerrainMesh(TForm1& form)
+{
+    return QTest::qWaitFor([&] { return form.ModelPage().TerrainMesh() != nullptr; });
+}
+
+bool OpenSampleDEM(TForm1& form)
+{
+    form.OpenDEMFile(QString::fromStdString((SamplesDir() / "jacksboro.dem").string()));
+    return form.WaitForOpen(60000);
+}
 
 QApplication& TestApplication()
 {

@@ -2,12 +2,14 @@
 // What the desktop program's tests share: the one QApplication and services that answer the
 // program's questions from the test instead of a user.
 
+#include "app/KVMain.h"
 #include "app/KVServices.h"
 
 #include <QImage>
 #include <QRect>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
 
 class QApplication;
@@ -32,6 +34,16 @@ struct TRecorder {
 
     TAppServices Services();
 };
+
+// The main window's options for a test: its settings in `settings`, its questions answered by
+// `recorder`.
+TMainOptions MainOptions(const std::filesystem::path& settings, TRecorder& recorder);
+// Shows the window; true once it is on the screen.
+bool ShowWindow(TForm1& form);
+// True once the 3D page has built its terrain mesh (the viewer's first start is done).
+bool WaitForTerrainMesh(TForm1& form);
+// Opens the sample DEM (Jacksboro); true once it is loaded.
+bool OpenSampleDEM(TForm1& form);
 
 // Where a picture is not its top-left pixel's colour (the background): left, top, right, bottom
 // (right < left: nothing drawn).

@@ -37,13 +37,9 @@ protected:
 
     TForm1& Form()
     {
-        TMainOptions options;
-        options.SettingsFolder = Dir.Path();
-        options.Services = Recorder.Services();
-        Form_ = std::make_unique<TForm1>(std::move(options));
+        Form_ = std::make_unique<TForm1>(test::MainOptions(Dir.Path(), Recorder));
         Form_->resize(640, 478);
-        Form_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
+        EXPECT_TRUE(test::ShowWindow(*Form_));
         Form_->ShowPage(mpModel);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->ModelPage().GLViewer().FrameCount() > 0; }));
         return *Form_;

@@ -52,10 +52,7 @@ protected:
         Raster.Info.MinElevation = 300;
         Raster.Info.MaxElevation = 700;
         SaveGeoTIFFFile(Raster, Files.Path() / "wide.tif");
-        TMainOptions options;
-        options.SettingsFolder = Settings.Path();
-        options.Services = Recorder.Services();
-        Form_ = std::make_unique<TForm1>(std::move(options));
+        Form_ = std::make_unique<TForm1>(test::MainOptions(Settings.Path(), Recorder));
     }
     void TearDown() override
     {
@@ -164,9 +161,11 @@ TEST_F(KVLargeRasterTest, AGPSTrackLandsOnTheDecimatedMapsPixels)
         ASSERT_TRUE(x >= 0 && x < window.Cols && y >= 1 && y <= window.Rows);
         EXPECT_EQ(picture.GetPixel(x, y), DefaultTrackColor);
         // The line is 3 pixels wide: 3 pixels off it is the map.
-        for (const int32_t off : {y - 3, y + 3})
-            if (off >= 1 && off <= window.Rows)
+        for (const int32_t off : {y - 3, y + 3}) {
+            if (off >= 1 && off <= window.Rows) {
                 EXPECT_NE(picture.GetPixel(x, off), DefaultTrackColor);
+            }
+        }
         ++checked;
     }
     EXPECT_GT(checked, 15);
@@ -176,9 +175,8 @@ TEST_F(KVLargeRasterTest, AGPSTrackLandsOnTheDecimatedMapsPixels)
 // every vertex sits on a raster cell, and the mesh is within the dialog's maximum error there.
 TEST_F(KVLargeRasterTest, ConvertSelectionFullResolutionMeshesTheRasterCellsAdaptively)
 {
-    Form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form_->ModelPage().TerrainMesh() != nullptr; }));
+    ASSERT_TRUE(test::ShowWindow(*Form_));
+    ASSERT_TRUE(test::WaitForTerrainMesh(*Form_));
     OpenWide();
     const double f = Form_->Document().Units().UnitFactor();
     const double maxError = 6.0; // working units

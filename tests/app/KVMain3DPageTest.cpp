@@ -42,9 +42,7 @@ protected:
     // The window shown on the 3D page after its first frame.
     TForm1& Form()
     {
-        TMainOptions options;
-        options.SettingsFolder = Settings.Path();
-        options.Services = Recorder.Services();
+        TMainOptions options = test::MainOptions(Settings.Path(), Recorder);
         options.Services->ChooseColor = [this](uint32_t& color) {
             ColorPresets.push_back(color);
             if (ColorAnswers.empty())
@@ -54,8 +52,7 @@ protected:
             return true;
         };
         Form_ = std::make_unique<TForm1>(std::move(options));
-        Form_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
+        EXPECT_TRUE(test::ShowWindow(*Form_));
         Form_->ShowPage(mpModel);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->ModelPage().GLViewer().FrameCount() > 0; }));
         return *Form_;

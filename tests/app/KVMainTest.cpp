@@ -55,10 +55,8 @@ protected:
 
     TForm1& Form(const QString& commandLineFile = QString())
     {
-        TMainOptions options;
-        options.SettingsFolder = Settings.Path();
+        TMainOptions options = test::MainOptions(Settings.Path(), Recorder);
         options.CommandLineFile = commandLineFile;
-        options.Services = Recorder.Services();
         Form_ = std::make_unique<TForm1>(std::move(options));
         return *Form_;
     }

@@ -50,10 +50,7 @@ protected:
     void SetUp() override
     {
         test::TestApplication();
-        TMainOptions options;
-        options.SettingsFolder = Settings.Path();
-        options.Services = Recorder.Services();
-        Form_ = std::make_unique<TForm1>(std::move(options));
+        Form_ = std::make_unique<TForm1>(test::MainOptions(Settings.Path(), Recorder));
     }
     void TearDown() override
     {

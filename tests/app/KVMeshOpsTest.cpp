@@ -48,20 +48,12 @@ protected:
 
     TForm1& Form()
     {
-        TMainOptions options;
-        options.SettingsFolder = Settings.Path();
-        options.Services = Recorder.Services();
-        Form_ = std::make_unique<TForm1>(std::move(options));
-        Form_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->ModelPage().TerrainMesh() != nullptr; }));
+        Form_ = std::make_unique<TForm1>(test::MainOptions(Settings.Path(), Recorder));
+        EXPECT_TRUE(test::ShowWindow(*Form_));
+        EXPECT_TRUE(test::WaitForTerrainMesh(*Form_));
         return *Form_;
     }
-    void OpenSample()
-    {
-        Form_->OpenDEMFile(QString::fromStdString((test::SamplesDir() / "jacksboro.dem").string()));
-        ASSERT_TRUE(Form_->WaitForOpen(60000));
-    }
+    void OpenSample() { ASSERT_TRUE(test::OpenSampleDEM(*Form_)); }
     static Vector3D BaseFrameEuler(TGLViewer& viewer) { return QuaternionToEuler(viewer.BaseFrame().Orientation); }
     QString Panel(QDialog& dialog, const char* name) { return dialog.findChild<QLabel*>(QLatin1String(name))->text(); }
 

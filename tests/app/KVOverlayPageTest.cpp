@@ -64,12 +64,8 @@ protected:
         ASSERT_TRUE(cli.waitForFinished(60000));
         ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
 
-        TMainOptions options;
-        options.SettingsFolder = Settings.Path();
-        options.Services = Recorder.Services();
-        Form_ = std::make_unique<TForm1>(std::move(options));
-        Form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
+        Form_ = std::make_unique<TForm1>(test::MainOptions(Settings.Path(), Recorder));
+        ASSERT_TRUE(test::ShowWindow(*Form_));
         Form_->OverlayPage().SetTopoSource([this] { return Topo.get(); });
         Form_->ShowPage(mpOverlay);
     }
@@ -366,8 +362,7 @@ std::optional<QPointF> ScreenPoint(const Matrix4x4& modelView, const std::array<
 TEST_F(KVOverlayPageTest, ATurnedDrapeShowsOnTheTerrainWhereTheEditorShowedIt)
 {
     Page().SetTopoSource([this] { return static_cast<const TTopoDocument*>(&Form_->TopoDocument()); });
-    Form_->OpenDEMFile(QString::fromStdString((test::SamplesDir() / "jacksboro.dem").string()));
-    ASSERT_TRUE(Form_->WaitForOpen(60000));
+    ASSERT_TRUE(test::OpenSampleDEM(*Form_));
     Recorder.OnDialog = [](QDialog&) { return int(QDialog::Accepted); }; // the conversion's defaults
     ASSERT_TRUE(Form_->ConvertSelection(TRect{60, 40, 260, 190}));
     Form_->ShowPage(mpOverlay);

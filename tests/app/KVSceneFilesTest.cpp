@@ -43,14 +43,11 @@ protected:
 
     TForm1& Form(const QString& commandLineFile = QString())
     {
-        TMainOptions options;
-        options.SettingsFolder = Settings.Path();
-        options.Services = Recorder.Services();
+        TMainOptions options = test::MainOptions(Settings.Path(), Recorder);
         options.CommandLineFile = commandLineFile;
         Form_ = std::make_unique<TForm1>(std::move(options));
-        Form_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Form_->ModelPage().TerrainMesh() != nullptr; }));
+        EXPECT_TRUE(test::ShowWindow(*Form_));
+        EXPECT_TRUE(test::WaitForTerrainMesh(*Form_));
         return *Form_;
     }
     void Trigger(const char* command) { Form_->findChild<QAction*>(QLatin1String(command))->trigger(); }

@@ -77,15 +77,10 @@ protected:
     void SetUp() override
     {
         test::TestApplication();
-        TMainOptions options;
-        options.SettingsFolder = Settings.Path();
-        options.Services = Recorder.Services();
-        Form_ = std::make_unique<TForm1>(std::move(options));
-        Form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form_.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Form_->ModelPage().TerrainMesh() != nullptr; }));
-        Form_->OpenDEMFile(QString::fromStdString((test::SamplesDir() / "jacksboro.dem").string()));
-        ASSERT_TRUE(Form_->WaitForOpen(60000));
+        Form_ = std::make_unique<TForm1>(test::MainOptions(Settings.Path(), Recorder));
+        ASSERT_TRUE(test::ShowWindow(*Form_));
+        ASSERT_TRUE(test::WaitForTerrainMesh(*Form_));
+        ASSERT_TRUE(test::OpenSampleDEM(*Form_));
     }
     void TearDown() override
     {
