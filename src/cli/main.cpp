@@ -3,6 +3,9 @@
 #include "cli/CLICommon.h"
 
 #include <cerrno>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -107,6 +110,16 @@ int FinishOutput()
     return 1;
 }
 
+// A command runs once and exits: memory freed between its steps (GDAL's blocks, band buffers)
+// is kept for the next step rather than handed back to the system and faulted in again.
+void KeepFreedMemory()
+{
+#if defined(__GLIBC__)
+    constexpr int TrimThreshold = 1 << 30;
+    mallopt(M_TRIM_THRESHOLD, TrimThreshold);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,6 +128,7 @@ int main(int argc, char** argv)
         PrintToolHelp(stderr);
         return 1;
     }
+    KeepFreedMemory();
     const std::string name = argv[1];
     const TArgs args(argv + 2, argv + argc);
     if (name == "--help" || name == "-h" || name == "help") {

@@ -2,6 +2,7 @@
 
 #include "GDALInput.h"
 #include "GDALSession.h"
+#include "TileToColumns.h"
 #include "platform/FileIO.h"
 #include "platform/KVError.h"
 #include "platform/MemoryStatus.h"
@@ -305,7 +306,7 @@ struct TOrientation {
 // the grid, mapping each raw value with `map` (which returns VoidValue for a void cell). The
 // lines are taken a tile of TileColumns columns at a time: first the tile's part of each line is
 // mapped into `tile` (contiguous, so the mapping and the range vectorise), then each of its
-// columns is written to the grid as one run; both stay within the first-level cache.
+// columns is written to the grid as one run, four by four through registers.
 template <typename TRaw, typename TMap>
 void StoreLines(const TRaw* buffer, int32_t firstLine, int32_t lines, TOrientation orientation, TDEMArray& dem,
                 TRange& range, std::vector<int32_t>& tile, TMap map)
@@ -329,20 +330,14 @@ void StoreLines(const TRaw* buffer, int32_t firstLine, int32_t lines, TOrientati
                 high = std::max(high, valid ? cell : high);
             }
         }
-        for (int32_t k = 0; k < width; ++k) {
-            const int32_t x = x0 + k;
-            int32_t* cells = dem.Column(orientation.Eastward ? x : cols - 1 - x);
-            const int32_t* mapped = tile.data() + k;
-            if (orientation.NorthUp) {
-                int32_t* run = cells + (rows - firstLine - 1); // raster lines run north to south
-                for (int32_t i = 0; i < lines; ++i)
-                    run[-i] = mapped[static_cast<size_t>(i) * TileColumns];
-            } else {
-                int32_t* run = cells + firstLine;
-                for (int32_t i = 0; i < lines; ++i)
-                    run[i] = mapped[static_cast<size_t>(i) * TileColumns];
-            }
-        }
+        std::array<int32_t*, TileColumns> columns;
+        for (int32_t k = 0; k < width; ++k)
+            columns[size_t(k)] = dem.Column(orientation.Eastward ? x0 + k : cols - 1 - x0 - k);
+        // Raster lines run north to south in a north-up file, while columns run south to north.
+        if (orientation.NorthUp)
+            TileToColumns(tile.data(), TileColumns, lines, width, columns.data(), rows - firstLine - 1, true);
+        else
+            TileToColumns(tile.data(), TileColumns, lines, width, columns.data(), firstLine, false);
     }
     range.Min = low;
     range.Max = high;
@@ -416,6 +411,10 @@ TRange ReadLines(GDALRasterBandH band, TFileOrigin origin, TOrientation orientat
                          BufferTypeOf<TRaw>(), 0, 0) != CE_None)
             throw EKorvelaError("Cannot read the cells of " + name + " from line " + std::to_string(origin.Y + line) +
                                 errors.Detail());
+        // Blocks of finished block rows are dropped from GDAL's cache at once, so that their
+        // memory serves the next chunk's blocks instead of fresh pages.
+        if (blockY > 0 && (origin.Y + line + lines) % blockY == 0)
+            GDALFlushRasterCache(band);
         if (storing.valid())
             storing.get();
         storing = std::async(std::launch::async, [=, &dem, &range, &tile] {
