@@ -32,7 +32,8 @@ double ProcessSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// state.range(0): bit 0 colour, bit 1 shading, bit 2 contours; state.range(1): threads (0 = all).
+// state.range(0): bit 0 colour, bit 1 shading, bit 2 contours; state.range(1): threads (0 = all);
+// state.range(2): 1 for a palette picture (as the command-line map draws), 0 for 32-bit pixels.
 // "cells" is per second of wall time; "cells_per_cpu_s" per second of CPU time of all threads,
 // the figure to read on a machine shared with other work.
 void BM_DrawElevationImage(benchmark::State& state)
@@ -48,11 +49,13 @@ void BM_DrawElevationImage(benchmark::State& state)
     options.Contoured = state.range(0) & 4;
     kv::TDEMImageState imageState;
     kv::TBitmap bitmap;
-    kv::DrawElevationImage(bitmap, dem, options, bar, units, imageState); // the bitmap's pages, once
+    const kv::TPixelFormat format = state.range(2) ? kv::pf8bit : kv::pf32bit;
+    kv::DrawElevationImage(bitmap, dem, options, bar, units, imageState, 0, format); // the bitmap's pages, once
     double cpuSeconds = 0.0;
     for (auto _ : state) {
         const double start = ProcessSeconds();
-        kv::DrawElevationImage(bitmap, dem, options, bar, units, imageState, static_cast<int32_t>(state.range(1)));
+        kv::DrawElevationImage(bitmap, dem, options, bar, units, imageState, static_cast<int32_t>(state.range(1)),
+                               format);
         benchmark::DoNotOptimize(bitmap.ScanLine(0));
         cpuSeconds += ProcessSeconds() - start;
     }
@@ -61,8 +64,9 @@ void BM_DrawElevationImage(benchmark::State& state)
     state.counters["cells_per_cpu_s"] = cells / cpuSeconds;
 }
 BENCHMARK(BM_DrawElevationImage)
-    ->ArgNames({"modes", "threads"})
-    ->ArgsProduct({{1, 2, 4, 7}, {0, 1}})
+    ->ArgNames({"modes", "threads", "palette"})
+    ->ArgsProduct({{1, 2, 4, 7}, {0, 1}, {0}})
+    ->ArgsProduct({{6, 7}, {0, 1}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -195,17 +195,37 @@ TSeed SeedBefore(const TDEMArray& dem, const TSeed& earlier, int32_t from, int32
 // for grids of a few thousand rows.
 constexpr int32_t StripColumns = 64;
 
-template <typename TPixel, bool Colored, bool Shaded, bool Contoured>
+// The light is a template argument (NoLight for none or an unknown code) so that choosing the
+// shading's neighbour costs nothing per cell.
+constexpr uint8_t NoLight = 8;
+
+template <typename TPixel, bool Colored, bool Shaded, bool Contoured, uint8_t Light>
 void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& seed)
 {
+    // What the loop reads of the context, in locals: the pixel stores (bytes, for a palette
+    // picture) could alias any field read through `ctx`, which would be reloaded at every cell.
     const int32_t rows = ctx.Rows;
+    const TLevel* const table = ctx.Table.data();
+    const uint64_t tableSize = ctx.Table.size();
+    const int64_t tableFirst = ctx.TableFirst;
+    const uint32_t* const greys = ctx.Greys.data();
+    const auto white = TPixel(ctx.White);
+    const auto black = TPixel(ctx.Black);
+    const int64_t shadeScale = ctx.UTM ? 3 : 1;
+    uint8_t* const pixels = ctx.Pixels;
+    const size_t rowBytes = ctx.RowBytes;
+    const auto levelOf = [&ctx, table, tableSize, tableFirst](int32_t v) {
+        const auto index = static_cast<uint64_t>(int64_t{v} - tableFirst);
+        return index < tableSize ? table[index] : ctx.Compute(v);
+    };
+
     std::vector<TBufferEntry> buffer(seed.Buffer.size());
     for (size_t y = 0; y < buffer.size(); ++y) {
-        const TLevel level = ctx.Level(seed.Buffer[y]);
+        const TLevel level = levelOf(seed.Buffer[y]);
         buffer[y] = {seed.Buffer[y], level.Floor, level.Trunc};
     }
     int32_t previous = seed.Previous;
-    const TLevel previousLevel = ctx.Level(previous);
+    const TLevel previousLevel = levelOf(previous);
     int32_t previousFloor = previousLevel.Floor;
     int32_t previousTrunc = previousLevel.Trunc;
     std::vector<TPixel> strip(size_t(StripColumns) * size_t(rows));
@@ -216,34 +236,35 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
             const int32_t* column = ctx.Dem->Column(i);
             // The pixels of column i, south to north: out[j * StripColumns] is image row rows - j.
             TPixel* out = strip.data() + size_t(i - stripFirst);
+            TBufferEntry* entries = buffer.data();
             // The buffer entry one row below the cell as it was before this column: the
             // south-west neighbour.
-            int32_t below = buffer[size_t(rows) + 1].Value;
+            int32_t below = entries[size_t(rows) + 1].Value;
+            const bool westKnown = i != 0;
             for (int32_t j = 0; j < rows; ++j) {
                 const size_t y = size_t(rows - j);
-                TBufferEntry& entry = buffer[y];
+                TBufferEntry& entry = entries[y];
                 const int32_t west = entry.Value;
                 [[maybe_unused]] const int32_t southWest = below;
                 below = west;
                 const int32_t v = column[j];
                 if (v == VoidValue) {
-                    out[size_t(j) * StripColumns] = TPixel(ctx.White);
+                    out[size_t(j) * StripColumns] = white;
                     continue;
                 }
-                const TLevel level = ctx.Level(v);
-                uint32_t pixel = Colored ? level.Pixel : ctx.White;
+                const TLevel level = levelOf(v);
+                auto pixel = Colored ? TPixel(level.Pixel) : white;
                 if constexpr (Shaded) {
-                    int64_t d = ShadeDifference(ctx.Light, v, previous, west, buffer[y - 1].Value, southWest);
-                    if (ctx.UTM)
-                        d *= 3;
-                    pixel = ctx.Greys[size_t(std::clamp<int64_t>(d, -ShadeClamp, ShadeClamp) + ShadeClamp)];
+                    const int64_t d =
+                        shadeScale * ShadeDifference(Light, v, previous, west, entries[y - 1].Value, southWest);
+                    pixel = TPixel(greys[size_t(std::clamp<int64_t>(d, -ShadeClamp, ShadeClamp) + ShadeClamp)]);
                 }
                 if constexpr (Contoured) {
                     if (Crosses(previous, previousFloor, previousTrunc, v, level.Floor, level.Trunc) ||
-                        (i != 0 && Crosses(west, entry.Floor, entry.Trunc, v, level.Floor, level.Trunc)))
-                        pixel = ctx.Black;
+                        (westKnown && Crosses(west, entry.Floor, entry.Trunc, v, level.Floor, level.Trunc)))
+                        pixel = black;
                 }
-                out[size_t(j) * StripColumns] = TPixel(pixel);
+                out[size_t(j) * StripColumns] = pixel;
                 previous = v;
                 previousFloor = level.Floor;
                 previousTrunc = level.Trunc;
@@ -253,7 +274,7 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
         // The strip into the picture, row by row.
         const size_t bytes = size_t(stripEnd - stripFirst) * sizeof(TPixel);
         for (int32_t j = 0; j < rows; ++j)
-            std::memcpy(ctx.Pixels + size_t(rows - j) * ctx.RowBytes + size_t(stripFirst) * sizeof(TPixel),
+            std::memcpy(pixels + size_t(rows - j) * rowBytes + size_t(stripFirst) * sizeof(TPixel),
                         strip.data() + size_t(j) * StripColumns, bytes);
     }
     seed.Previous = previous;
@@ -263,15 +284,43 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
 
 using TDrawColumns = void (*)(const TDrawContext&, int32_t, int32_t, TSeed&);
 
-template <typename TPixel> TDrawColumns ChooseDraw(bool colored, bool shaded, bool contoured)
+template <typename TPixel, bool Colored, bool Shaded, bool Contoured> TDrawColumns ChooseLight(uint8_t light)
 {
-    static const TDrawColumns variants[8] = {
-        DrawColumns<TPixel, false, false, false>, DrawColumns<TPixel, false, false, true>,
-        DrawColumns<TPixel, false, true, false>,  DrawColumns<TPixel, false, true, true>,
-        DrawColumns<TPixel, true, false, false>,  DrawColumns<TPixel, true, false, true>,
-        DrawColumns<TPixel, true, true, false>,   DrawColumns<TPixel, true, true, true>,
+    if constexpr (!Shaded)
+        return DrawColumns<TPixel, Colored, false, Contoured, NoLight>;
+    else
+        switch (light) {
+        case ldN:
+            return DrawColumns<TPixel, Colored, true, Contoured, ldN>;
+        case ldS:
+            return DrawColumns<TPixel, Colored, true, Contoured, ldS>;
+        case ldE:
+            return DrawColumns<TPixel, Colored, true, Contoured, ldE>;
+        case ldW:
+            return DrawColumns<TPixel, Colored, true, Contoured, ldW>;
+        case ldNE:
+            return DrawColumns<TPixel, Colored, true, Contoured, ldNE>;
+        case ldNW:
+            return DrawColumns<TPixel, Colored, true, Contoured, ldNW>;
+        case ldSE:
+            return DrawColumns<TPixel, Colored, true, Contoured, ldSE>;
+        case ldSW:
+            return DrawColumns<TPixel, Colored, true, Contoured, ldSW>;
+        default:
+            return DrawColumns<TPixel, Colored, true, Contoured, NoLight>;
+        }
+}
+
+template <typename TPixel> TDrawColumns ChooseDraw(bool colored, bool shaded, bool contoured, uint8_t light)
+{
+    using TChoose = TDrawColumns (*)(uint8_t);
+    static const TChoose variants[8] = {
+        ChooseLight<TPixel, false, false, false>, ChooseLight<TPixel, false, false, true>,
+        ChooseLight<TPixel, false, true, false>,  ChooseLight<TPixel, false, true, true>,
+        ChooseLight<TPixel, true, false, false>,  ChooseLight<TPixel, true, false, true>,
+        ChooseLight<TPixel, true, true, false>,   ChooseLight<TPixel, true, true, true>,
     };
-    return variants[(colored ? 4 : 0) + (shaded ? 2 : 0) + (contoured ? 1 : 0)];
+    return variants[(colored ? 4 : 0) + (shaded ? 2 : 0) + (contoured ? 1 : 0)](light);
 }
 
 // The colours a drawing with these options can give, as 32-bit words: white (frame, voids,
@@ -411,8 +460,9 @@ void DrawElevationImage(TBitmap& bitmap, const TDEMArray& dem, TPlotOptions& opt
     for (int32_t k = 1; k < chunks; ++k)
         seeds[size_t(k)] = SeedBefore(dem, seeds[size_t(k) - 1], starts[size_t(k) - 1], starts[size_t(k)]);
 
-    const TDrawColumns draw = indexed ? ChooseDraw<uint8_t>(options.Colored, options.Shaded, options.Contoured)
-                                      : ChooseDraw<uint32_t>(options.Colored, options.Shaded, options.Contoured);
+    const TDrawColumns draw = indexed
+                                  ? ChooseDraw<uint8_t>(options.Colored, options.Shaded, options.Contoured, ctx.Light)
+                                  : ChooseDraw<uint32_t>(options.Colored, options.Shaded, options.Contoured, ctx.Light);
     RunParallel(chunks, [&](int32_t k) { draw(ctx, starts[size_t(k)], starts[size_t(k) + 1], seeds[size_t(k)]); });
     state.ColumnBuffer = std::move(seeds.back().Buffer);
 }
