@@ -240,6 +240,11 @@ TPNGRowMaker::TPNGRowMaker(const TBitmap& bitmap, const TPNGLayout& layout)
             }
         }
         FromIndices_ = true;
+        if (layout.Type == TPNGColorType::Palette && layout.BitDepth == 4) {
+            PairBytes_.resize(size_t(1) << 16);
+            for (size_t pair = 0; pair < PairBytes_.size(); ++pair)
+                PairBytes_[pair] = uint8_t(IndexSamples_[pair & 0xFF] << 4 | IndexSamples_[pair >> 8]);
+        }
     }
 }
 
@@ -267,6 +272,15 @@ void TPNGRowMaker::Make(int32_t y, uint8_t* out)
     uint8_t* indices = depth == 8 || Layout_.Type == TPNGColorType::Grey ? out : Indices_.data();
     if (FromIndices_) {
         const uint8_t* row = Bitmap_.ScanLine(y);
+        if (!PairBytes_.empty()) {
+            // Two pixels a byte through one look-up of both indices; an odd last pixel pads with 0.
+            const size_t pairs = width / 2;
+            for (size_t i = 0; i < pairs; ++i)
+                out[i] = PairBytes_[size_t(row[2 * i]) | size_t(row[2 * i + 1]) << 8];
+            if (width % 2 != 0)
+                out[pairs] = uint8_t(IndexSamples_[row[width - 1]] << 4);
+            return;
+        }
         for (size_t x = 0; x < width; ++x)
             indices[x] = IndexSamples_[row[x]];
         if (depth == 8)

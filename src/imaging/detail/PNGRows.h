@@ -54,6 +54,8 @@ private:
     std::array<uint8_t, size_t(1) << kPNGColorCacheBits> CacheIndices_{};
     bool FromIndices_ = false;                // an 8-bit picture, made through IndexSamples_
     std::array<uint8_t, 256> IndexSamples_{}; // the sample of each palette index
+    // For 4-bit rows: the packed byte of each pair of indices (the left one in the low byte).
+    std::vector<uint8_t> PairBytes_;
 };
 
 // Row y as colours, whatever the bitmap's pixel format.
