@@ -34,6 +34,20 @@ public:
         return uint32_t((word >> (Position_ & 7)) & ((uint64_t(1) << count) - 1));
     }
 
+    // The bits from the position on, the next in the low bit: at least 57 of them (zeros past
+    // the end).
+    uint64_t Word() const
+    {
+        const size_t byte = size_t(Position_ >> 3);
+        uint64_t word = 0;
+        if (byte + 8 <= Size_)
+            std::memcpy(&word, Data_ + byte, 8);
+        else
+            for (size_t i = byte; i < Size_; ++i)
+                word |= uint64_t(Data_[i]) << (8 * (i - byte));
+        return word >> (Position_ & 7);
+    }
+
     void Skip(uint64_t count)
     {
         if (count > Limit_ - Position_)
@@ -102,6 +116,20 @@ public:
         }
     }
 
+    // Decodes from the low bits of `word` and shifts the code out of it; `at` is the stream
+    // position of the word's low bit, for the message of a code the table lacks.
+    int DecodeWord(uint64_t& word, int& taken, uint64_t at) const
+    {
+        const uint16_t entry = Fast_[word & ((1u << kFastBits) - 1)];
+        int length = entry & 15;
+        int symbol = entry >> 4;
+        if (entry == 0)
+            symbol = DecodeLong(uint32_t(word & ((1u << kMaxCodeBits) - 1)), length, at);
+        word >>= length;
+        taken += length;
+        return symbol;
+    }
+
     int Decode(TBitWalker& bits) const
     {
         const uint32_t peek = bits.Peek(kMaxCodeBits);
@@ -110,22 +138,29 @@ public:
             bits.Skip(entry & 15u);
             return entry >> 4;
         }
-        // Codes longer than the table: first code of each length, in the stream's bit order.
+        int length = 0;
+        const int symbol = DecodeLong(peek, length, bits.Position());
+        bits.Skip(uint64_t(length));
+        return symbol;
+    }
+
+private:
+    // Codes longer than the table: first code of each length, in the stream's bit order.
+    int DecodeLong(uint32_t peek, int& length, uint64_t at) const
+    {
         int code = 0;
         int first = 0;
         int index = 0;
-        for (int length = 1; length <= kMaxCodeBits; ++length) {
+        for (length = 1; length <= kMaxCodeBits; ++length) {
             code |= int((peek >> (length - 1)) & 1u);
             const int count = Counts_[length];
-            if (code - count < first) {
-                bits.Skip(uint64_t(length));
+            if (code - count < first)
                 return Symbols_[index + (code - first)];
-            }
             index += count;
             first = (first + count) << 1;
             code <<= 1;
         }
-        ThrowBadDeflate(bits.Position(), "a code that the Huffman table lacks");
+        ThrowBadDeflate(at, "a code that the Huffman table lacks");
     }
 
 private:
@@ -192,22 +227,44 @@ void FixedCodes(THuffmanCode& literals, THuffmanCode& distances)
     distances.Build(lengths.data(), 30, 0);
 }
 
-// Takes the codes of one Huffman-coded block up to and including its end code.
+// Takes the codes of one Huffman-coded block up to and including its end code. The codes are
+// read from a word of the stream's bits, taken up to the walker a word at a time: a literal takes
+// at most 15 bits, a length and its distance with their extra bits at most 48.
 void SkipCodedBlock(TBitWalker& bits, const THuffmanCode& literals, const THuffmanCode& distances)
 {
+    constexpr int WordBits = 57;
+    constexpr int MostForLiteral = 15;
+    constexpr int MostAfterLength = 5 + 15 + 13;
+    uint64_t word = bits.Word();
+    int taken = 0;
+    const auto refill = [&] {
+        bits.Skip(uint64_t(taken)); // past the stream's end: refused here
+        word = bits.Word();
+        taken = 0;
+    };
     for (;;) {
-        const int symbol = literals.Decode(bits);
+        if (taken > WordBits - MostForLiteral)
+            refill();
+        const int symbol = literals.DecodeWord(word, taken, bits.Position() + uint64_t(taken));
         if (symbol < 256)
             continue;
-        if (symbol == 256)
+        if (symbol == 256) {
+            bits.Skip(uint64_t(taken));
             return;
+        }
         if (symbol > 285)
-            ThrowBadDeflate(bits.Position(), "an invalid length code");
-        bits.Skip(kLengthExtraBits[size_t(symbol - 257)]);
-        const int distance = distances.Decode(bits);
+            ThrowBadDeflate(bits.Position() + uint64_t(taken), "an invalid length code");
+        if (taken > WordBits - MostAfterLength)
+            refill();
+        const int lengthExtra = kLengthExtraBits[size_t(symbol - 257)];
+        word >>= lengthExtra;
+        taken += lengthExtra;
+        const int distance = distances.DecodeWord(word, taken, bits.Position() + uint64_t(taken));
         if (distance >= 30)
-            ThrowBadDeflate(bits.Position(), "an invalid distance code");
-        bits.Skip(kDistanceExtraBits[size_t(distance)]);
+            ThrowBadDeflate(bits.Position() + uint64_t(taken), "an invalid distance code");
+        const int distanceExtra = kDistanceExtraBits[size_t(distance)];
+        word >>= distanceExtra;
+        taken += distanceExtra;
     }
 }
 
