@@ -6,7 +6,9 @@
 #   contours  1500 x 1500 cells at 10 m to PNG, against `gdal_contour` to a shapefile
 #   grid      `grid --summary` of an 81 MB USGS DEM, against GDAL's ReadAsArray (python3-gdal)
 #   scene     `scene-info` of a ~500 K-triangle DirectX .x, against `assimp info`
-#   viewer    frames per second of GLViewerBench against its minimal program, when it is built
+#   viewer    frames per second of GLViewerBench against its minimal program, when it is built:
+#             medians of 5 repetitions run in random interleaved order, so that a machine slowing
+#             down or speeding up during the run weighs on both alike
 # Medians of RUNS runs (5 unless given) after a warm-up, files in the page cache for both.
 #   scripts/bench-peers.sh [RUNS]
 # The inputs are made once in $KV_BENCH_PEERS (/tmp/kv-bench-peers unless set) from the real
@@ -26,6 +28,8 @@ scripts/install-deps.sh
 scripts/configure.sh build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build/release korvela3d-cli >/dev/null
 cli="$root/build/release/src/cli/korvela3d-cli"
+# The build's files go to disk now, not while the first rows are timed.
+sync
 
 mkdir -p "$scratch"
 cd "$scratch"
@@ -88,6 +92,7 @@ if [ -x "$root/build/release/bench/GLViewerBench" ]; then
   viewer="$scratch/viewer.json"
   "$root/tests/run-with-display.sh" "$root/build/release/bench/GLViewerBench" \
     --benchmark_filter='BM_Grid(Wire|Flat|Smooth)/|BM_Minimal/ViewerLight(Wire|Faceted|Smooth)/' \
+    --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --benchmark_out="$viewer" --benchmark_out_format=json >/dev/null 2>&1 || viewer=""
 fi
 
@@ -112,7 +117,7 @@ row("grid --summary: GDAL ReadAsArray", g["ours"], g["gdal"], "<= 0.25")
 s = medians("scene.json")
 row("scene-info: assimp info", s["ours"], s["assimp"], "<= 0.33")
 if viewer:
-    fps = {b["name"]: b["fps"] for b in json.load(open(viewer))["benchmarks"]}
+    fps = {b["run_name"]: b["fps"] for b in json.load(open(viewer))["benchmarks"] if b.get("aggregate_name") == "median"}
     for mode, peer in (("Wire", "Wire"), ("Flat", "Faceted"), ("Smooth", "Smooth")):
         ours = fps[f"BM_Grid{mode}/real_time"]
         theirs = fps[f"BM_Minimal/ViewerLight{peer}/real_time"]
