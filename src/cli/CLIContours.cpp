@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -86,9 +87,12 @@ int RunContours(const TArgs& args)
         throw EUsageError{"contours needs the map selection as --box L,T,R,B"};
 
     CheckWritablePlace(files[1]);
+    // The editor's grid (18 MB, the file has no say in it) is made on the other core while this
+    // one loads GDAL and reads the file.
+    auto making = std::async(std::launch::async, [] { return std::make_unique<TTopoDocument>(); });
     TDEMArray dem;
     LoadElevationFile(files[0], dem, TerminalProgress("reading"));
-    auto doc = std::make_unique<TTopoDocument>(); // the grid is too large for the stack
+    const std::unique_ptr<TTopoDocument> doc = making.get(); // the grid is too large for the stack
     ResetTopoEditor(*doc, dem.Info, units);
     switch (LoadSelection(*doc, dem, *box, units)) {
     case loNothingSelected:
