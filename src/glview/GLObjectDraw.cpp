@@ -120,9 +120,11 @@ void DrawMesh(TGLMesh& mesh, const Matrix4x4& projection, std::vector<uint32_t>&
     const GLenum primitives = wire ? GL_LINES : GL_TRIANGLES;
     if (buffer) {
         const auto perFace = static_cast<size_t>(buffer->IndicesPerFace);
+        // Every index lies within the shared vertices: told so, the driver need not look.
+        const auto lastVertex = static_cast<GLuint>(std::max<size_t>(arrays.Positions.size() / 3, 1) - 1);
         for (const TOctTree::TItemRun& run : runs)
-            glDrawElements(primitives, static_cast<GLsizei>(run.Count * perFace), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(run.First * perFace * sizeof(uint32_t)));
+            glDrawRangeElements(primitives, 0, lastVertex, static_cast<GLsizei>(run.Count * perFace), GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(run.First * perFace * sizeof(uint32_t)));
     } else {
         glDrawElements(primitives, count, GL_UNSIGNED_INT, elements);
     }
