@@ -3,6 +3,8 @@
 #include "platform/KVError.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -26,25 +28,33 @@ public:
 
     void Segment(double level, double x1, double y1, double x2, double y2) override
     {
-        if (options_.ColorByElevation && options_.Bar != nullptr) {
-            if (!haveColor_ || level != colorLevel_) {
-                levelColor_ = options_.Bar->GetBandColor(level * options_.UnitFactor);
-                colorLevel_ = level;
-                haveColor_ = true;
-            }
-            canvas_.Pen.Color = levelColor_;
-        }
+        if (options_.ColorByElevation && options_.Bar != nullptr)
+            canvas_.Pen.Color = LevelColor(level);
         canvas_.Line({int32_t(x1), int32_t(y1)}, {int32_t(x2), int32_t(y2)}, leDrawLast);
         if (options_.SegmentCount != nullptr)
             ++*options_.SegmentCount;
     }
 
 private:
+    // The bar's colour of a level through a small cache: the tracing goes from level to level
+    // within each triangle, and a search of the bar for every segment showed.
+    TColor LevelColor(double level)
+    {
+        const uint64_t bits = std::bit_cast<uint64_t>(level);
+        TCachedColor& cached = colors_[size_t((bits * 0x9E3779B97F4A7C15ull) >> 59)];
+        if (!cached.Known || cached.Level != level)
+            cached = {true, level, options_.Bar->GetBandColor(level * options_.UnitFactor)};
+        return cached.Color;
+    }
+
+    struct TCachedColor {
+        bool Known = false;
+        double Level = 0.0;
+        TColor Color = clWhite;
+    };
     TCanvas& canvas_;
     const TContourOptions& options_;
-    bool haveColor_ = false;
-    double colorLevel_ = 0.0;
-    TColor levelColor_ = clWhite;
+    std::array<TCachedColor, 32> colors_{};
 };
 
 // Hands each segment on as it is, counting it when asked to.

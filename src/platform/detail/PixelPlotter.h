@@ -93,6 +93,19 @@ private:
             }
             return;
         }
+        // The common formats written here, not through a call per pixel.
+        if (!Invert_ && Format_ == pf32bit) {
+            uint8_t* p = Bitmap_.ScanLine(y) + size_t(x) * 4;
+            p[0] = uint8_t(Value_);
+            p[1] = uint8_t(Value_ >> 8);
+            p[2] = uint8_t(Value_ >> 16);
+            p[3] = uint8_t(Value_ >> 24);
+            return;
+        }
+        if (!Invert_ && Format_ == pf8bit) {
+            Bitmap_.ScanLine(y)[x] = uint8_t(Value_);
+            return;
+        }
         Bitmap_.SetValue(x, y, Invert_ ? Bitmap_.GetValue(x, y) ^ Mask_ : Value_);
     }
 
