@@ -83,16 +83,34 @@ bool TraceGridContours(const TTopoGrid& grid, const TGridLayout& layout, double 
     // The grid is stored column by column: the two rows of points a row of cells needs are copied
     // out once each, instead of four loads a cell each on another cache line, and each point's
     // first level is found once instead of once for every cell and triangle it belongs to.
+    // The rows come out of the grid BlockRows at a time, each column's run of them read in one
+    // go: a row alone would take another cache line for every point.
     const size_t width = endCol > firstCol ? size_t(endCol - firstCol) : 0;
+    constexpr int32_t BlockRows = 8;
+    std::vector<double> blockValues(width * BlockRows);
+    std::vector<double> blockLevels(width * BlockRows);
+    int32_t blockFirst = 0;
+    int32_t blockEnd = 0;
     std::vector<double> north(width);
     std::vector<double> south(width);
     std::vector<double> northLevels(width);
     std::vector<double> southLevels(width);
     const auto copyRow = [&](int32_t r, std::vector<double>& row, std::vector<double>& levels) {
-        for (size_t i = 0; i < width; ++i) {
-            row[i] = grid.Get(firstCol + int32_t(i), r);
-            levels[i] = firstLevel(row[i], interval);
+        if (r < blockFirst || r >= blockEnd) {
+            blockFirst = r;
+            blockEnd = std::min(endRow, r + BlockRows);
+            const auto rows = size_t(blockEnd - blockFirst);
+            for (size_t i = 0; i < width; ++i) {
+                const double* run = grid.Column(firstCol + int32_t(i)) + r;
+                for (size_t k = 0; k < rows; ++k) {
+                    blockValues[k * width + i] = run[k];
+                    blockLevels[k * width + i] = firstLevel(run[k], interval);
+                }
+            }
         }
+        const size_t at = size_t(r - blockFirst) * width;
+        std::copy_n(blockValues.begin() + ptrdiff_t(at), width, row.begin());
+        std::copy_n(blockLevels.begin() + ptrdiff_t(at), width, levels.begin());
     };
     if (firstRow + 1 < endRow)
         copyRow(firstRow, north, northLevels);
