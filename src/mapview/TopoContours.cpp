@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <thread>
@@ -15,6 +16,7 @@ namespace {
 
 // Cells below which drawing in bands on several threads costs more than it saves.
 constexpr int64_t MinCellsPerBand = int64_t{1} << 18;
+constexpr int32_t BandsPerThread = 4;
 
 // Draws each segment truncated to whole pixels with both end pixels, in the fixed colour or the
 // colour bar's band of its level.
@@ -94,21 +96,24 @@ bool TraceContours(const TTopoGrid& grid, TCanvas& canvas, const TContourOptions
     // The hooks belong to the caller's thread, and a segment reaching two bands would be counted
     // twice; a small grid is not worth a thread.
     const bool serial = abortRequested || processMessages || options.SegmentCount != nullptr;
+    const auto threads = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // A few bands a thread, taken in turn: the contours crowd where the terrain is steep, and
+    // bands of equal height would leave a thread idle while another draws a mountainside.
     const int32_t bands =
         serial || cells < MinCellsPerBand || drawable.IsEmpty()
             ? 1
-            : int32_t(std::clamp<int64_t>(
-                  std::min<int64_t>(std::thread::hardware_concurrency(), cells / MinCellsPerBand), 1, 8));
+            : int32_t(std::clamp<int64_t>(std::min<int64_t>(int64_t{BandsPerThread} * threads, cells / MinCellsPerBand),
+                                          1, int64_t{BandsPerThread} * 8));
     if (bands == 1) {
         TTopoSink sink(canvas, options);
         const TGridLayout layout{0, grid.Cols(), 0, grid.Rows(), 0.0, 0.0, s, s};
         return TraceGridContours(grid, layout, options.Interval, NextContourLevel, sink, abortRequested,
                                  processMessages, 5);
     }
-    // Bands of picture rows, one thread each. A band is drawn from every row of cells whose
-    // segments reach it, in the order one thread would draw them all, clipped to the band: each
-    // pixel is written by one thread, by the same segments in the same order, so the picture is
-    // the one a single thread draws.
+    // Bands of picture rows, each drawn by one thread. A band is drawn from every row of cells
+    // whose segments reach it, in the order one thread would draw them all, clipped to the band:
+    // each pixel is written by one thread, by the same segments in the same order, so the picture
+    // is the one a single thread draws.
     std::vector<std::thread> workers;
     const auto drawBand = [&](int32_t band) {
         const int32_t top = drawable.Top + int32_t(int64_t{drawable.Height()} * band / bands);
@@ -124,9 +129,14 @@ bool TraceContours(const TTopoGrid& grid, TCanvas& canvas, const TContourOptions
         const TGridLayout layout{0, grid.Cols(), firstRow, endRow, 0.0, firstRow * s, s, s};
         TraceGridContours(grid, layout, options.Interval, NextContourLevel, sink);
     };
-    for (int32_t band = 1; band < bands; ++band)
-        workers.emplace_back(drawBand, band);
-    drawBand(0);
+    std::atomic<int32_t> next{0};
+    const auto drawBands = [&] {
+        for (int32_t band = next++; band < bands; band = next++)
+            drawBand(band);
+    };
+    for (int32_t k = 1; k < std::min(threads, bands); ++k)
+        workers.emplace_back(drawBands);
+    drawBands();
     for (std::thread& worker : workers)
         worker.join();
     return true;
