@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -104,7 +105,15 @@ bool TraceContours(const TTopoGrid& grid, TCanvas& canvas, const TContourOptions
             ? 1
             : int32_t(std::clamp<int64_t>(std::min<int64_t>(int64_t{BandsPerThread} * threads, cells / MinCellsPerBand),
                                           1, int64_t{BandsPerThread} * 8));
+    const auto fill = [&options](TCanvas& target, const TRect& rows) {
+        if (!options.Background)
+            return;
+        target.Brush.Color = *options.Background;
+        target.Brush.Style = bsSolid;
+        target.FillRect(rows);
+    };
     if (bands == 1) {
+        fill(canvas, drawable);
         TTopoSink sink(canvas, options);
         const TGridLayout layout{0, grid.Cols(), 0, grid.Rows(), 0.0, 0.0, s, s};
         return TraceGridContours(grid, layout, options.Interval, NextContourLevel, sink, abortRequested,
@@ -125,6 +134,7 @@ bool TraceContours(const TTopoGrid& grid, TCanvas& canvas, const TContourOptions
         const int32_t endRow = std::min((bottom - 1) / spacing + 2, grid.Rows());
         TCanvas bandCanvas = canvas;
         bandCanvas.SetClipRect({drawable.Left, top, drawable.Right, bottom});
+        fill(bandCanvas, {drawable.Left, top, drawable.Right, bottom});
         TTopoSink sink(bandCanvas, options);
         const TGridLayout layout{0, grid.Cols(), firstRow, endRow, 0.0, firstRow * s, s, s};
         TraceGridContours(grid, layout, options.Interval, NextContourLevel, sink);
@@ -191,12 +201,15 @@ bool DrawTopo(const TTopoDocument& doc, TBitmap& bitmap, const TColorBar* bar, d
               const TAbortRequested& abortRequested, const TProcessMessages& processMessages)
 {
     const TTopoImageSize size = TopoImageSize(doc);
-    bitmap.SetSize(size.Width, size.Height);
+    // Every pixel is filled below, so a picture of another size is replaced, not converted.
+    if (bitmap.Width() != size.Width || bitmap.Height() != size.Height) {
+        TBitmap fresh(size.Width, size.Height, bitmap.PixelFormat(), ForOverwrite);
+        fresh.SetPalette(bitmap.Palette());
+        bitmap = std::move(fresh);
+    }
     TCanvas canvas(bitmap);
-    canvas.Brush.Color = clBlack;
-    canvas.Brush.Style = bsSolid;
-    canvas.FillRect({0, 0, size.Width, size.Height});
     TContourOptions options;
+    options.Background = clBlack;
     options.Spacing = doc.TopoSpacing;
     options.Interval = doc.TopoInterval;
     options.ColorByElevation = doc.ColorByElevation;

@@ -11,6 +11,7 @@
 #include "platform/Canvas.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace kv {
 
@@ -22,9 +23,13 @@ struct TContourOptions {
     double UnitFactor = 1.0;
     TColor FixedColor = clWhite;     // the colour of every line when not coloured by elevation
     int64_t* SegmentCount = nullptr; // when given, counts the segments drawn
+    // When given, the canvas's drawable rectangle is filled with it first (band by band, on the
+    // threads that draw them).
+    std::optional<TColor> Background;
 };
 
-// Traces the contours of the live grid onto the canvas (without clearing it). Returns false when
+// Traces the contours of the live grid onto the canvas (cleared only to a background given).
+// Returns false when
 // the abort hook stopped it. Without hooks and segment count, a large grid is drawn in bands of
 // rows on the machine's cores; the picture is the same.
 bool TraceContours(const TTopoGrid& grid, TCanvas& canvas, const TContourOptions& options,

@@ -162,7 +162,8 @@ TEST(TopoContoursTest, ColoursFollowTheBarOrTheFixedColour)
 
 // Large grids are drawn in bands of rows on several threads (when the machine has them), each
 // clipped to its band; the picture must be the one a single thread draws (which it does when
-// given a hook). The lines cross the bands' edges at every column, in overlapping colours.
+// given a hook). The lines cross the bands' edges at every column, in overlapping colours. A
+// background fills the drawable rectangle only, band by band.
 TEST(TopoContoursTest, BandsOnThreadsDrawTheSinglePicture)
 {
     TTopoGrid grid;
@@ -178,10 +179,12 @@ TEST(TopoContoursTest, BandsOnThreadsDrawTheSinglePicture)
         const char* Name;
         int32_t Spacing;
         std::optional<TRect> Clip;
+        std::optional<TColor> Background;
     } cases[] = {
-        {"one pixel per cell", 1, std::nullopt},
-        {"three pixels per cell", 3, std::nullopt},
-        {"clipped, odd band edges", 2, TRect{5, 37, 1700, 1201}},
+        {"one pixel per cell", 1, std::nullopt, std::nullopt},
+        {"three pixels per cell, on black", 3, std::nullopt, clBlack},
+        {"clipped, odd band edges", 2, TRect{5, 37, 1700, 1201}, std::nullopt},
+        {"clipped, on a background", 2, TRect{5, 37, 1700, 1201}, RGBColor(10, 20, 90)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -194,12 +197,18 @@ TEST(TopoContoursTest, BandsOnThreadsDrawTheSinglePicture)
             options.Spacing = c.Spacing;
             options.Interval = 1.5;
             options.Bar = &bar;
+            options.Background = c.Background;
             EXPECT_TRUE(TraceContours(grid, canvas, options, {}, hook));
             return bitmap;
         };
         const TBitmap single = draw([] {});
         const TBitmap bands = draw({});
         ASSERT_EQ(single.Height(), bands.Height());
+        if (c.Clip && c.Background) {
+            EXPECT_EQ(bands.GetPixel(c.Clip->Left - 1, c.Clip->Top + 5), TColor(0)) << "left of the clip";
+            EXPECT_EQ(bands.GetPixel(c.Clip->Left + 1, c.Clip->Top - 1), TColor(0)) << "above the clip";
+            EXPECT_EQ(bands.GetPixel(c.Clip->Left, c.Clip->Top), *c.Background) << "no line at the corner";
+        }
         for (int32_t y = 0; y < single.Height(); ++y)
             ASSERT_EQ(std::memcmp(single.ScanLine(y), bands.ScanLine(y), single.RowBytes()), 0) << "row " << y;
     }
