@@ -380,6 +380,10 @@ private:
         const char* const first = Text_.data();
         const char* const last = first + Text_.size();
         const char* at = first + run.Start;
+        // Started near the middle, it reads about half the list: room for that and a little more
+        // spares the copies of growing vectors.
+        run.Vectors.reserve(limit / 2 + limit / 8);
+        run.Ends.reserve(limit / 2 + limit / 8);
         const auto skipBlanks = [&] {
             while (at != last && static_cast<unsigned char>(*at) <= 32)
                 ++at;
