@@ -5,11 +5,13 @@
 #include "platform/Rounding.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace kv {
 
@@ -284,31 +286,22 @@ void DrawColumns(const TDrawContext& ctx, int32_t first, int32_t end, TSeed& see
 
 using TDrawColumns = void (*)(const TDrawContext&, int32_t, int32_t, TSeed&);
 
+// The shaded drawings for the light codes 0 .. NoLight, the last drawing no light.
+template <typename TPixel, bool Colored, bool Contoured, size_t... Light>
+constexpr std::array<TDrawColumns, sizeof...(Light)> ShadedDrawings(std::index_sequence<Light...>)
+{
+    return {DrawColumns<TPixel, Colored, true, Contoured, uint8_t(Light)>...};
+}
+
 template <typename TPixel, bool Colored, bool Shaded, bool Contoured> TDrawColumns ChooseLight(uint8_t light)
 {
-    if constexpr (!Shaded)
+    if constexpr (!Shaded) {
         return DrawColumns<TPixel, Colored, false, Contoured, NoLight>;
-    else
-        switch (light) {
-        case ldN:
-            return DrawColumns<TPixel, Colored, true, Contoured, ldN>;
-        case ldS:
-            return DrawColumns<TPixel, Colored, true, Contoured, ldS>;
-        case ldE:
-            return DrawColumns<TPixel, Colored, true, Contoured, ldE>;
-        case ldW:
-            return DrawColumns<TPixel, Colored, true, Contoured, ldW>;
-        case ldNE:
-            return DrawColumns<TPixel, Colored, true, Contoured, ldNE>;
-        case ldNW:
-            return DrawColumns<TPixel, Colored, true, Contoured, ldNW>;
-        case ldSE:
-            return DrawColumns<TPixel, Colored, true, Contoured, ldSE>;
-        case ldSW:
-            return DrawColumns<TPixel, Colored, true, Contoured, ldSW>;
-        default:
-            return DrawColumns<TPixel, Colored, true, Contoured, NoLight>;
-        }
+    } else {
+        static constexpr auto drawings =
+            ShadedDrawings<TPixel, Colored, Contoured>(std::make_index_sequence<size_t{NoLight} + 1>{});
+        return drawings[std::min<size_t>(light, NoLight)]; // an unknown code: no light
+    }
 }
 
 template <typename TPixel> TDrawColumns ChooseDraw(bool colored, bool shaded, bool contoured, uint8_t light)
