@@ -110,13 +110,17 @@ int FinishOutput()
     return 1;
 }
 
-// A command runs once and exits: memory freed between its steps (GDAL's blocks, band buffers)
-// is kept for the next step rather than handed back to the system and faulted in again.
+// A command runs once and exits: memory freed between its steps (GDAL's blocks, band buffers,
+// parsed lists) is kept for the next step rather than handed back to the system and faulted in
+// again. Blocks up to glibc's largest heap threshold come from the heap, where they can be reused;
+// larger ones are mapped, as before.
 void KeepFreedMemory()
 {
 #if defined(__GLIBC__)
     constexpr int TrimThreshold = 1 << 30;
+    constexpr int MapThreshold = 32 << 20;
     mallopt(M_TRIM_THRESHOLD, TrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, MapThreshold);
 #endif
 }
 
