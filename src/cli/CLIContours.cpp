@@ -105,6 +105,8 @@ int RunContours(const TArgs& args)
     case loLoaded:
         break;
     }
+    // The cells are in the editor's grid now: their memory can hold the picture.
+    dem.SetSize(0, 0);
     if (zoom)
         doc->TopoSpacing = *zoom;
     else
