@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace kv::test {
 
@@ -53,6 +54,25 @@ bool OpenSampleDEM(TForm1& form)
 {
     form.OpenDEMFile(QString::fromStdString((SamplesDir() / "jacksboro.dem").string()));
     return form.WaitForOpen(60000);
+}
+
+void TWindowTest::SetUp()
+{
+    TestApplication();
+}
+
+void TWindowTest::TearDown()
+{
+    Form_.reset();
+    std::filesystem::current_path(StartFolder);
+}
+
+TForm1& TWindowTest::MakeForm(const QString& commandLineFile)
+{
+    TMainOptions options = MainOptions(Settings.Path(), Recorder);
+    options.CommandLineFile = commandLineFile;
+    Form_ = std::make_unique<TForm1>(std::move(options));
+    return *Form_;
 }
 
 QApplication& TestApplication()

@@ -4,13 +4,17 @@
 
 #include "app/KVMain.h"
 #include "app/KVServices.h"
+#include "support/TestData.h"
 
 #include <QImage>
 #include <QRect>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 class QApplication;
 class QDialog;
@@ -44,6 +48,32 @@ bool ShowWindow(TForm1& form);
 bool WaitForTerrainMesh(TForm1& form);
 // Opens the sample DEM (Jacksboro); true once it is loaded.
 bool OpenSampleDEM(TForm1& form);
+
+// A test of the main window: a settings folder and a folder for files of its own, the recorder
+// the window's questions go to, and afterwards the window closed and the working folder put back
+// (opening a file from the command line moves into the file's folder).
+class TWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new window on this test's settings, not yet shown, with `commandLineFile` as if given on
+    // the command line.
+    TForm1& MakeForm(const QString& commandLineFile = QString());
+    // The window's child of that object name; a failure of the test when there is none.
+    template <typename T> T* Find(const char* name) const
+    {
+        T* child = Form_->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    std::filesystem::path StartFolder = std::filesystem::current_path();
+    TTempDir Settings;
+    TTempDir Files;
+    TRecorder Recorder;
+    std::unique_ptr<TForm1> Form_;
+};
 
 // Where a picture is not its top-left pixel's colour (the background): left, top, right, bottom
 // (right < left: nothing drawn).

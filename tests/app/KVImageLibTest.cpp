@@ -26,13 +26,12 @@ namespace {
 using test::TRecorder;
 using test::TTempDir;
 
-class KVImageLibTest : public ::testing::Test {
+class KVImageLibTest : public test::TWindowTest {
 protected:
     void SetUp() override
     {
-        test::TestApplication();
-        Form_ = std::make_unique<TForm1>(test::MainOptions(Settings.Path(), Recorder));
-        ASSERT_TRUE(test::ShowWindow(*Form_));
+        TWindowTest::SetUp();
+        ASSERT_TRUE(test::ShowWindow(MakeForm()));
         ASSERT_TRUE(test::OpenSampleDEM(*Form_));
     }
 
@@ -47,11 +46,6 @@ protected:
             return int(QDialog::Accepted);
         };
     }
-
-    TRecorder Recorder;
-    TTempDir Settings;
-    TTempDir Output;
-    std::unique_ptr<TForm1> Form_;
 };
 
 TEST_F(KVImageLibTest, OnlyPagesWithAPictureAreOffered)
@@ -78,10 +72,10 @@ TEST_F(KVImageLibTest, SavingTheMapWritesTheWholePictureAndCopyingTheVisiblePart
     ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->viewport()->height() < picture.Height(); }));
 
     Choose(itDEMMap);
-    Recorder.SaveAnswers << QString::fromStdString((Output / "map.bmp").string());
+    Recorder.SaveAnswers << QString::fromStdString((Files / "map.bmp").string());
     ASSERT_TRUE(Form_->ImageOutput().SaveImage());
     EXPECT_EQ(Recorder.FileRequests.last(), "Save Image As BMP");
-    const TBitmap saved = LoadBMPFile(Output / "map.bmp");
+    const TBitmap saved = LoadBMPFile(Files / "map.bmp");
     ASSERT_EQ(saved.Width(), picture.Width());
     ASSERT_EQ(saved.Height(), picture.Height());
     for (int32_t y : {0, picture.Height() / 2, picture.Height() - 1})
@@ -118,15 +112,15 @@ TEST_F(KVImageLibTest, TopoPictureOfferedByItsPageIsCopiedWhole)
 TEST_F(KVImageLibTest, CancelledChoiceWritesNothing)
 {
     Choose(std::nullopt);
-    Recorder.SaveAnswers << QString::fromStdString((Output / "none.bmp").string());
+    Recorder.SaveAnswers << QString::fromStdString((Files / "none.bmp").string());
     EXPECT_FALSE(Form_->ImageOutput().SaveImage());
-    EXPECT_FALSE(std::filesystem::exists(Output / "none.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(Files / "none.bmp"));
     EXPECT_TRUE(Recorder.FileRequests.isEmpty());
 }
 
 TEST_F(KVImageLibTest, PrintsTheMapIntoAPDFFile)
 {
-    const std::filesystem::path pdf = Output / "map.pdf";
+    const std::filesystem::path pdf = Files / "map.pdf";
     Form_->ImageOutput().SetPrinterChooser([&] {
         return TPrintChoice{std::make_unique<TPrinterSurface>(std::make_unique<TPrinter>(pdf, 150)), true};
     });

@@ -39,11 +39,11 @@ using test::TTempDir;
 constexpr int32_t RasterCols = 4200;
 constexpr int32_t RasterRows = 100;
 
-class KVLargeRasterTest : public ::testing::Test {
+class KVLargeRasterTest : public test::TWindowTest {
 protected:
     void SetUp() override
     {
-        test::TestApplication();
+        TWindowTest::SetUp();
         // Smooth hills, so an adaptive mesh needs far fewer triangles than the cells.
         Raster = test::MakeUTMGrid(RasterCols, RasterRows, 500000.0, 4000000.0, 30.0, 30.0);
         for (int32_t c = 0; c < RasterCols; ++c)
@@ -52,12 +52,7 @@ protected:
         Raster.Info.MinElevation = 300;
         Raster.Info.MaxElevation = 700;
         SaveGeoTIFFFile(Raster, Files.Path() / "wide.tif");
-        Form_ = std::make_unique<TForm1>(test::MainOptions(Settings.Path(), Recorder));
-    }
-    void TearDown() override
-    {
-        Form_.reset();
-        std::filesystem::current_path(StartFolder);
+        MakeForm();
     }
     void OpenWide()
     {
@@ -74,12 +69,7 @@ protected:
     // The raster's cell, columns from the west and rows from the north.
     int32_t Cell(int32_t col, int32_t northRow) const { return Raster.Column(col)[RasterRows - 1 - northRow]; }
 
-    std::filesystem::path StartFolder = std::filesystem::current_path();
     TDEMArray Raster;
-    TTempDir Settings;
-    TTempDir Files;
-    TRecorder Recorder;
-    std::unique_ptr<TForm1> Form_;
 };
 
 TEST_F(KVLargeRasterTest, TheMapIsDecimatedAndTheSelectionAndEditGoBackToTheRastersCells)

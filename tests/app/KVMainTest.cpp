@@ -48,26 +48,10 @@ using test::TTempDir;
 
 const QString SampleFile = QString::fromStdString((test::SamplesDir() / "jacksboro.dem").string());
 
-class KVMainTest : public ::testing::Test {
+class KVMainTest : public test::TWindowTest {
 protected:
-    void SetUp() override { test::TestApplication(); }
-    void TearDown() override { std::filesystem::current_path(StartFolder); }
-
-    TForm1& Form(const QString& commandLineFile = QString())
-    {
-        TMainOptions options = test::MainOptions(Settings.Path(), Recorder);
-        options.CommandLineFile = commandLineFile;
-        Form_ = std::make_unique<TForm1>(std::move(options));
-        return *Form_;
-    }
     void CloseForm() { Form_.reset(); }
 
-    template <typename T> T* Find(const char* name) const
-    {
-        T* child = Form_->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
     QAction* Command(const char* name) const { return Find<QAction>(name); }
     bool Enabled(const char* name) const { return Command(name)->isEnabled(); }
 
@@ -83,17 +67,11 @@ protected:
             captions << item->text();
         return captions;
     }
-
-    std::filesystem::path StartFolder = std::filesystem::current_path();
-    TTempDir Settings;
-    TTempDir Files;
-    TRecorder Recorder;
-    std::unique_ptr<TForm1> Form_;
 };
 
 TEST_F(KVMainTest, StartUpState)
 {
-    TForm1& form = Form();
+    TForm1& form = MakeForm();
     EXPECT_EQ(form.windowTitle(), "Korvela3D");
     EXPECT_EQ(form.size(), QSize(640, 478));
 
@@ -128,7 +106,7 @@ TEST_F(KVMainTest, StartUpState)
 // large it is with the settings, and the next run opens it there, keeping the other settings.
 TEST_F(KVMainTest, WindowOpensWhereAndAsLargeAsItWasLeft)
 {
-    TForm1& first = Form();
+    TForm1& first = MakeForm();
     first.show();
     QApplication::processEvents();
     EXPECT_EQ(first.size(), QSize(640, 478));
@@ -141,7 +119,7 @@ TEST_F(KVMainTest, WindowOpensWhereAndAsLargeAsItWasLeft)
     EXPECT_TRUE(ini.Value("Window", "Geometry").has_value());
     EXPECT_TRUE(ini.Value("Units", "Feet").has_value()) << "the other settings stay";
 
-    TForm1& next = Form();
+    TForm1& next = MakeForm();
     next.show();
     QApplication::processEvents();
     EXPECT_EQ(next.geometry(), QRect(40, 50, 900, 700));
@@ -150,7 +128,7 @@ TEST_F(KVMainTest, WindowOpensWhereAndAsLargeAsItWasLeft)
 
 TEST_F(KVMainTest, EveryCommandHasOneActionAndEveryActionIsACommand)
 {
-    TForm1& form = Form();
+    TForm1& form = MakeForm();
     for (const TCommandInfo& command : MainCommands()) {
         const QString name = QString::fromLatin1(command.Name.data(), command.Name.size());
         EXPECT_EQ(form.findChildren<QAction*>(name).size(), 1) << command.Name;
@@ -165,7 +143,7 @@ TEST_F(KVMainTest, EveryCommandHasOneActionAndEveryActionIsACommand)
 
 TEST_F(KVMainTest, MenusShowTheirItemsInOrder)
 {
-    Form();
+    MakeForm();
     const struct {
         const char* Menu;
         const char* Title;
@@ -203,7 +181,7 @@ TEST_F(KVMainTest, MenusShowTheirItemsInOrder)
 
 TEST_F(KVMainTest, PageControlsCarryTheirHintsDefaultsAndRanges)
 {
-    Form();
+    MakeForm();
     const struct {
         const char* Name;
         const char* Hint;
@@ -234,7 +212,7 @@ TEST_F(KVMainTest, PageControlsCarryTheirHintsDefaultsAndRanges)
 
 TEST_F(KVMainTest, OpenSampleThroughTheFileChooser)
 {
-    TForm1& form = Form();
+    TForm1& form = MakeForm();
     Recorder.OpenAnswers << SampleFile;
     Command("OpenDemFile1")->trigger();
     EXPECT_EQ(Recorder.FileRequests, QStringList{"Open Digital Elevation Model Files"});
@@ -270,7 +248,7 @@ TEST_F(KVMainTest, RecentFilesKeepOneEntryPerFileAndAreWrittenAtClose)
     const std::string other = (Files / "other.dem").string();
     test::WriteFileText(other, "not a DEM");
     {
-        Form();
+        MakeForm();
         Open("jacksboro.dem");
         Open(QString::fromStdString(other));
         Open(SampleFile);
@@ -291,7 +269,7 @@ TEST_F(KVMainTest, RecentFilesKeepOneEntryPerFileAndAreWrittenAtClose)
 
 TEST_F(KVMainTest, FailedOpenShowsTheErrorAndKeepsMapCommandsOff)
 {
-    TForm1& form = Form();
+    TForm1& form = MakeForm();
     Open(SampleFile);
     const QString missing = QString::fromStdString((Files / "missing.dem").string());
     Open(missing);
@@ -312,7 +290,7 @@ TEST_F(KVMainTest, DefectSummaryFollowsTheLastOpen)
     const std::filesystem::path defective = Files / "defective.dem";
     test::WriteFileText(defective, test::WithLineBreaks(FormatDEMText(geo), "\r\n"));
 
-    TForm1& form = Form();
+    TForm1& form = MakeForm();
     Open(QString::fromStdString(defective.string()));
     EXPECT_TRUE(form.Document().State().DEMLoaded);
     EXPECT_EQ(Find<QLabel>("ErrorDis")->text(), "Embedded Carriage Returns: 3  Invalid Corners: 1");
@@ -329,7 +307,7 @@ TEST_F(KVMainTest, DefectSummaryFollowsTheLastOpen)
 
 TEST_F(KVMainTest, CommandLineFileOpensAtTheFirstActivationOnly)
 {
-    TForm1& form = Form(SampleFile);
+    TForm1& form = MakeForm(SampleFile);
     form.FirstActivate();
     ASSERT_TRUE(form.WaitForOpen(60000));
     EXPECT_EQ(form.windowTitle(), "jacksboro.dem - Korvela3D");
@@ -357,7 +335,7 @@ TEST_F(KVMainTest, CommandLineFilesThatDoNotOpenAsDEMs)
             test::WriteFileText(path, row.Contents);
         Recorder.Informations.clear();
         Recorder.Errors.clear();
-        TForm1& form = Form(QString::fromStdString(path.string()));
+        TForm1& form = MakeForm(QString::fromStdString(path.string()));
         form.FirstActivate();
         EXPECT_EQ(form.windowTitle(), "Korvela3D");
         EXPECT_FALSE(form.Document().State().Opening);
@@ -374,7 +352,7 @@ TEST_F(KVMainTest, CommandLineFilesThatDoNotOpenAsDEMs)
 
 TEST_F(KVMainTest, UnitsChangeThroughTheEnvironmentOptions)
 {
-    TForm1& form = Form();
+    TForm1& form = MakeForm();
     Open(SampleFile);
     const struct {
         const char* Name;
@@ -412,7 +390,7 @@ TEST_F(KVMainTest, UnitsChangeThroughTheEnvironmentOptions)
 
 TEST_F(KVMainTest, SaveUserDefaultsWritesTheUnits)
 {
-    Form();
+    MakeForm();
     Recorder.OnDialog = [](QDialog& dialog) {
         dialog.findChild<QRadioButton*>("MetersBtn")->click();
         return int(QDialog::Accepted);
@@ -428,7 +406,7 @@ TEST_F(KVMainTest, SaveUserDefaultsWritesTheUnits)
 
 TEST_F(KVMainTest, InformationDialogsBeforeAnyOpen)
 {
-    TForm1& form = Form();
+    TForm1& form = MakeForm();
     Recorder.OnDialog = [](QDialog&) { return int(QDialog::Accepted); };
     Command("DemInfo1")->trigger();
     const std::vector<std::string> lines = form.DEMPage().DemInfoDlg().Lines();
@@ -460,7 +438,7 @@ const TRefusalCase RefusalCases[] = {
 
 TEST_F(KVMainTest, MergeRefusesMissingInputs)
 {
-    Form();
+    MakeForm();
     const QString existing = SampleFile;
     const QString missing = QString::fromStdString((Files / "missing.dem").string());
     for (const TRefusalCase& row : RefusalCases) {
@@ -486,7 +464,7 @@ TEST_F(KVMainTest, MergeRefusesMissingInputs)
 
 TEST_F(KVMainTest, MergeAsksBeforeJoiningDistantFilesAndRunsTheGauge)
 {
-    TForm1& form = Form();
+    TForm1& form = MakeForm();
     TMergeDlg& merge = form.Dialogs().MergeDlg();
     EXPECT_EQ(merge.Page(), mdSouthNorth) << "the dialog opens on the north-south page";
     auto* pan = merge.findChild<QDoubleSpinBox*>("WEPanSpin");
@@ -513,7 +491,7 @@ TEST_F(KVMainTest, MergeAsksBeforeJoiningDistantFilesAndRunsTheGauge)
 
 TEST_F(KVMainTest, HelpOpensThePageOfEachContext)
 {
-    TForm1& form = Form();
+    TForm1& form = MakeForm();
     Command("Contents1")->trigger();
     EXPECT_TRUE(form.Dialogs().HelpWindow().isVisible());
     EXPECT_EQ(form.Dialogs().HelpWindow().CurrentPage(), "index.html");

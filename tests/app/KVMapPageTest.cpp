@@ -45,26 +45,15 @@ using test::TTempDir;
 
 const QString SampleFile = QString::fromStdString((test::SamplesDir() / "jacksboro.dem").string());
 
-class KVMapPageTest : public ::testing::Test {
+class KVMapPageTest : public test::TWindowTest {
 protected:
     void SetUp() override
     {
-        test::TestApplication();
-        Form_ = std::make_unique<TForm1>(test::MainOptions(Settings.Path(), Recorder));
-    }
-    void TearDown() override
-    {
-        Form_.reset();
-        std::filesystem::current_path(StartFolder);
+        TWindowTest::SetUp();
+        MakeForm();
     }
 
     TForm1& Form() { return *Form_; }
-    template <typename T> T* Find(const char* name) const
-    {
-        T* child = Form_->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
     QString Text(const char* name) const { return Find<QLabel>(name)->text(); }
     void OpenSample()
     {
@@ -88,12 +77,6 @@ protected:
         Mouse(QEvent::MouseMove, to.x(), to.y(), Qt::LeftButton);
         Mouse(QEvent::MouseButtonRelease, to.x(), to.y(), Qt::NoButton);
     }
-
-    std::filesystem::path StartFolder = std::filesystem::current_path();
-    TTempDir Settings;
-    TTempDir Files;
-    TRecorder Recorder;
-    std::unique_ptr<TForm1> Form_;
 };
 
 TEST_F(KVMapPageTest, OpeningTheSampleShowsTheMapWithBarAndSelection)

@@ -42,24 +42,17 @@ using test::DrawnPart;
 using test::TRecorder;
 using test::TTempDir;
 
-class KVMeshOpsTest : public ::testing::Test {
+class KVMeshOpsTest : public test::TWindowTest {
 protected:
-    void SetUp() override { test::TestApplication(); }
-
     TForm1& Form()
     {
-        Form_ = std::make_unique<TForm1>(test::MainOptions(Settings.Path(), Recorder));
-        EXPECT_TRUE(test::ShowWindow(*Form_));
+        EXPECT_TRUE(test::ShowWindow(MakeForm()));
         EXPECT_TRUE(test::WaitForTerrainMesh(*Form_));
         return *Form_;
     }
     void OpenSample() { ASSERT_TRUE(test::OpenSampleDEM(*Form_)); }
     static Vector3D BaseFrameEuler(TGLViewer& viewer) { return QuaternionToEuler(viewer.BaseFrame().Orientation); }
     QString Panel(QDialog& dialog, const char* name) { return dialog.findChild<QLabel*>(QLatin1String(name))->text(); }
-
-    TTempDir Settings;
-    TRecorder Recorder;
-    std::unique_ptr<TForm1> Form_;
 };
 
 TEST_F(KVMeshOpsTest, AnEmptyTopoGridIsRefusedWithTheProgramsMessage)

@@ -31,22 +31,11 @@ using test::DrawnPart;
 using test::TRecorder;
 using test::TTempDir;
 
-class KVSceneFilesTest : public ::testing::Test {
+class KVSceneFilesTest : public test::TWindowTest {
 protected:
-    void SetUp() override { test::TestApplication(); }
-    // Opening from the command line moves into the file's folder, which goes with the test.
-    void TearDown() override
-    {
-        Form_.reset();
-        QDir::setCurrent(StartFolder);
-    }
-
     TForm1& Form(const QString& commandLineFile = QString())
     {
-        TMainOptions options = test::MainOptions(Settings.Path(), Recorder);
-        options.CommandLineFile = commandLineFile;
-        Form_ = std::make_unique<TForm1>(std::move(options));
-        EXPECT_TRUE(test::ShowWindow(*Form_));
+        EXPECT_TRUE(test::ShowWindow(MakeForm(commandLineFile)));
         EXPECT_TRUE(test::WaitForTerrainMesh(*Form_));
         return *Form_;
     }
@@ -61,12 +50,6 @@ protected:
         Form_->ModelPage().GLViewer().BaseFrame().Position = {1, 2, 3};
     }
     QString File(const char* name) const { return QString::fromStdString((Files / name).string()); }
-
-    const QString StartFolder = QDir::currentPath();
-    TTempDir Settings;
-    TTempDir Files;
-    TRecorder Recorder;
-    std::unique_ptr<TForm1> Form_;
 };
 
 TEST_F(KVSceneFilesTest, TerrainFileSavedAndLoadedBringsTheSceneBack)

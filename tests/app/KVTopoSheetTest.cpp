@@ -62,33 +62,22 @@ private:
     QEvent::Type type_;
 };
 
-class KVTopoSheetTest : public ::testing::Test {
+class KVTopoSheetTest : public test::TWindowTest {
 protected:
     void SetUp() override
     {
-        test::TestApplication();
-        Form_ = std::make_unique<TForm1>(test::MainOptions(Settings.Path(), Recorder));
+        TWindowTest::SetUp();
+        MakeForm();
         Form_->show();
         Form_->FirstActivate();
         Form_->OpenDEMFile(SampleFile);
         ASSERT_TRUE(Form_->WaitForOpen(60000));
         ASSERT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join("\n").toStdString();
     }
-    void TearDown() override
-    {
-        Form_.reset();
-        std::filesystem::current_path(StartFolder);
-    }
 
     TForm1& Form() { return *Form_; }
     TTopoSheet& Sheet() { return Form_->TopoSheet(); }
     const TTopoDocument& Topo() { return Form_->TopoSheet().Document(); }
-    template <typename T> T* Find(const char* name) const
-    {
-        T* child = Form_->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
     QString Text(const char* name) const { return Find<QLabel>(name)->text(); }
     int CurrentPage() const { return Find<QTabWidget>("MainPageControl")->currentIndex(); }
 
@@ -124,12 +113,6 @@ protected:
         box.Show();
         return image;
     }
-
-    std::filesystem::path StartFolder = std::filesystem::current_path();
-    TTempDir Settings;
-    TTempDir Files;
-    TRecorder Recorder;
-    std::unique_ptr<TForm1> Form_;
 };
 
 // "Edit" copies the map selection, the page comes up and draws; the options redraw at once, and

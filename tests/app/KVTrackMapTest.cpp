@@ -72,20 +72,14 @@ int CountTrackPixels(const TBitmap& picture)
     return count;
 }
 
-class KVTrackMapTest : public ::testing::Test {
+class KVTrackMapTest : public test::TWindowTest {
 protected:
     void SetUp() override
     {
-        test::TestApplication();
-        Form_ = std::make_unique<TForm1>(test::MainOptions(Settings.Path(), Recorder));
-        ASSERT_TRUE(test::ShowWindow(*Form_));
+        TWindowTest::SetUp();
+        ASSERT_TRUE(test::ShowWindow(MakeForm()));
         ASSERT_TRUE(test::WaitForTerrainMesh(*Form_));
         ASSERT_TRUE(test::OpenSampleDEM(*Form_));
-    }
-    void TearDown() override
-    {
-        Form_.reset();
-        std::filesystem::current_path(StartFolder);
     }
     QAction& Command(const char* name) { return *Form_->findChild<QAction*>(QLatin1String(name)); }
     // A GPX file of one track from (col0, row) to (col1, row) of the sample's cells.
@@ -103,12 +97,6 @@ protected:
         Recorder.OpenAnswers = {file};
         Command("AddGPSTrack1").trigger();
     }
-
-    std::filesystem::path StartFolder = std::filesystem::current_path();
-    TTempDir Settings;
-    TTempDir Files;
-    TRecorder Recorder;
-    std::unique_ptr<TForm1> Form_;
 };
 
 TEST_F(KVTrackMapTest, TrackIsDrawnOverBothMapsThenDrapedAndRemoved)
