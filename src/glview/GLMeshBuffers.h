@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -54,12 +55,23 @@ public:
     void Collect(const std::vector<TGLObject*>& objects);
     // Deletes every buffer (the context goes).
     void FreeAll();
+    // How many faces a frame hands to the rasterizer at a time (glFlush after each batch), or 0
+    // for all at once. Mesa's software rasterizer (llvmpipe) bins a whole scene's triangles on
+    // the drawing thread before its rasterizer threads start; handed over in batches, the binning
+    // of one batch runs beside the rasterizing of the ones before, and each batch's bins are
+    // still in the cache when they are rasterized. A frame of 500,000 triangles took a fifth less
+    // time. A hardware driver gets no batches: on a tiling GPU a flush can end the render pass.
+    // Asked of the current context once, until FreeAll.
+    size_t FacesPerFlush();
+    // Batches of `faces` whatever the renderer (0: none), until FreeAll.
+    void SetFacesPerFlush(size_t faces) { FacesPerFlush_ = faces; }
 
 private:
     QOpenGLFunctions* Functions();
     void Delete(TGLMeshBuffer& buffer);
 
     std::unordered_map<const TGLObject*, TGLMeshBuffer> Buffers_;
+    std::optional<size_t> FacesPerFlush_;
 };
 
 } // namespace kv

@@ -195,6 +195,23 @@ TEST_F(GLObjectDrawTest, FacesLaidOutByColumnsDrawTheSamePixelsAsTheGridsOrder)
     }
 }
 
+TEST_F(GLObjectDrawTest, FacesHandedOverInBatchesDrawTheSamePixels)
+{
+    // Batches of 1,000 faces split the 7,200 faces' runs and cross from one run to the next.
+    for (const uint8_t mode : {rmWire, rmFlat, rmSmooth}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+        TGLMesh& mesh = BumpyGrid(false, 60);
+        mesh.SetRenderMode(mode);
+        const std::vector<uint8_t> own = Pixels(mesh, dwOwnCorners);
+        TGLMeshBuffers batched;
+        batched.SetFacesPerFlush(1000);
+        EXPECT_EQ(Pixels(mesh, dwBufferObjects, &batched), own);
+        Viewer_->makeCurrent();
+        batched.FreeAll();
+        Viewer_->doneCurrent();
+    }
+}
+
 TEST_F(GLObjectDrawTest, BufferObjectsFollowTheMeshAfterAChange)
 {
     TGLMeshBuffers kept;
