@@ -3,11 +3,13 @@
 // (face normals alone, and smoothed vertex normals with and without the position sort), the
 // spatial grid, the per-corner arrays, their folding into shared vertices and a frame's indices.
 #include "gl/GLMesh.h"
+#include "gl/MeshOutlines.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -171,11 +173,35 @@ void BM_FaceIndices(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Triangles);
 }
 
+// The wire-mode element buffer's lines with each shared edge once, made once per fold and layout:
+// the grid's faces in as many stretches as the argument (the viewer's layout has up to 64).
+void BM_UniqueOutlines(benchmark::State& state)
+{
+    kv::TGLMesh& mesh = GridMesh();
+    mesh.SetRenderMode(kv::rmWire);
+    const std::vector<int32_t> faces = mesh.DrawOrder(Everything());
+    const kv::TMeshIndexedArrays& arrays = mesh.IndexedArrays();
+    const auto stretches = static_cast<size_t>(state.range(0));
+    std::vector<uint32_t> lines;
+    for (auto _ : state) {
+        lines.clear();
+        for (size_t k = 0; k < stretches; ++k) {
+            const size_t first = faces.size() * k / stretches;
+            const size_t end = faces.size() * (k + 1) / stretches;
+            kv::AppendUniqueOutlines(arrays.FaceCorners, std::span(faces).subspan(first, end - first), lines);
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.counters["lines"] = static_cast<double>(lines.size() / 2);
+    state.SetItemsProcessed(state.iterations() * Triangles);
+}
+
 } // namespace
 
 BENCHMARK(BM_FoldSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FoldFlat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceIndices)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UniqueOutlines)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildGridMesh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildGridMeshReserved)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceNormals)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,13 @@
 #include "glview/GLMeshBuffers.h"
 
 #include "gl/GLObject.h"
+#include "gl/MeshOutlines.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <limits>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -57,9 +60,28 @@ const TGLMeshBuffer* TGLMeshBuffers::Upload(TGLMesh& mesh, bool edges)
     // grid's faces are listed as they are.
     if (layout.Faces.size() != mesh.OctTree.AllItems().size())
         return nullptr;
-    const int32_t perFace = edges ? 6 : 3;
     std::vector<uint32_t> indices;
-    FaceIndices(arrays, layout.Faces, edges, indices);
+    std::vector<TMeshDrawLayout::TStretch> stretches = std::move(layout.Stretches);
+    if (edges && reorder) {
+        // The lines are alike: each edge once in each stretch, which culling draws or skips whole.
+        indices.reserve(4 * layout.Faces.size());
+        for (TMeshDrawLayout::TStretch& s : stretches) {
+            const size_t first = indices.size();
+            AppendUniqueOutlines(arrays.FaceCorners, std::span(layout.Faces).subspan(s.First, s.Count), indices);
+            s.First = static_cast<uint32_t>(first);
+            s.Count = static_cast<uint32_t>(indices.size() - first);
+        }
+    } else {
+        FaceIndices(arrays, layout.Faces, edges, indices);
+        const uint32_t perFace = edges ? 6 : 3;
+        for (TMeshDrawLayout::TStretch& s : stretches) {
+            s.First *= perFace;
+            s.Count *= perFace;
+        }
+    }
+    // Stretches count in 32-bit indices; a mesh beyond them is drawn from client memory.
+    if (indices.size() > std::numeric_limits<uint32_t>::max())
+        return nullptr;
     TGLMeshBuffer& b = Buffers_[owner];
     if (b.ArrayBuffer == 0) {
         GLuint names[2] = {0, 0};
@@ -100,8 +122,7 @@ const TGLMeshBuffer* TGLMeshBuffers::Upload(TGLMesh& mesh, bool edges)
     b.GridSerial = mesh.GridSerial();
     b.Edges = edges;
     b.Reordered = reorder;
-    b.IndicesPerFace = perFace;
-    b.Stretches = std::move(layout.Stretches);
+    b.Stretches = std::move(stretches);
     return &b;
 }
 
@@ -134,19 +155,19 @@ void TGLMeshBuffers::FreeAll()
     for (auto& [owner, buffer] : Buffers_)
         Delete(buffer);
     Buffers_.clear();
-    FacesPerFlush_.reset();
+    IndicesPerFlush_.reset();
 }
 
-size_t TGLMeshBuffers::FacesPerFlush()
+size_t TGLMeshBuffers::IndicesPerFlush()
 {
-    if (!FacesPerFlush_) {
-        // Batches of 8,000 to 32,000 faces all gave the same gain; fewer than 4,000 lost some.
-        constexpr size_t softwareBatch = 16384;
+    if (!IndicesPerFlush_) {
+        // Batches of 8,000 to 32,000 triangles all gave the same gain; fewer than 4,000 lost some.
+        constexpr size_t softwareBatch = 3 * 16384;
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        FacesPerFlush_ =
+        IndicesPerFlush_ =
             renderer && std::string_view(renderer).find("llvmpipe") != std::string_view::npos ? softwareBatch : 0;
     }
-    return *FacesPerFlush_;
+    return *IndicesPerFlush_;
 }
 
 } // namespace kv

@@ -31,10 +31,9 @@ struct TGLMeshBuffer {
     bool Reordered = false;
     uint32_t ArrayBuffer = 0;
     uint32_t ElementBuffer = 0;
-    // Indices a face takes in the element buffer, which holds every face the grid files, in the
-    // layout's order, as triangles or (Edges) outlines.
-    int32_t IndicesPerFace = 3;
-    // Where the layout's stretches lie, in faces.
+    // The element buffer holds every face the grid files, in the layout's order, as triangles or
+    // (Edges) outlines; where the order cannot matter, each edge a stretch's faces share is in
+    // it once (MeshOutlines). The layout's stretches, in indices of the element buffer.
     std::vector<TMeshDrawLayout::TStretch> Stretches;
     size_t NormalsAt = 0;
     size_t ColorsAt = 0;
@@ -55,23 +54,23 @@ public:
     void Collect(const std::vector<TGLObject*>& objects);
     // Deletes every buffer (the context goes).
     void FreeAll();
-    // How many faces a frame hands to the rasterizer at a time (glFlush after each batch), or 0
+    // How many indices a frame hands to the rasterizer at a time (glFlush after each batch), or 0
     // for all at once. Mesa's software rasterizer (llvmpipe) bins a whole scene's triangles on
     // the drawing thread before its rasterizer threads start; handed over in batches, the binning
     // of one batch runs beside the rasterizing of the ones before, and each batch's bins are
     // still in the cache when they are rasterized. A frame of 500,000 triangles took a fifth less
     // time. A hardware driver gets no batches: on a tiling GPU a flush can end the render pass.
     // Asked of the current context once, until FreeAll.
-    size_t FacesPerFlush();
-    // Batches of `faces` whatever the renderer (0: none), until FreeAll.
-    void SetFacesPerFlush(size_t faces) { FacesPerFlush_ = faces; }
+    size_t IndicesPerFlush();
+    // Batches of `indices` whatever the renderer (0: none), until FreeAll.
+    void SetIndicesPerFlush(size_t indices) { IndicesPerFlush_ = indices; }
 
 private:
     QOpenGLFunctions* Functions();
     void Delete(TGLMeshBuffer& buffer);
 
     std::unordered_map<const TGLObject*, TGLMeshBuffer> Buffers_;
-    std::optional<size_t> FacesPerFlush_;
+    std::optional<size_t> IndicesPerFlush_;
 };
 
 } // namespace kv

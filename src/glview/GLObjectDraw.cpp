@@ -61,23 +61,22 @@ const void* At(const TGLMeshBuffer* buffer, size_t offset, const void* client)
     return buffer ? reinterpret_cast<const void*>(offset) : client;
 }
 
-// The runs of faces from the bound element buffer, `perFace` indices each, with a flush after
-// every `facesPerFlush` faces (0: none).
-void DrawRuns(GLenum primitives, GLuint lastVertex, size_t perFace, const std::vector<TOctTree::TItemRun>& runs,
-              size_t facesPerFlush)
+// The runs of the bound element buffer, with a flush after every `indicesPerFlush` indices (0:
+// none).
+void DrawRuns(GLenum primitives, GLuint lastVertex, const std::vector<TOctTree::TItemRun>& runs, size_t indicesPerFlush)
 {
     size_t sinceFlush = 0;
     for (const TOctTree::TItemRun& run : runs) {
         size_t first = run.First;
         size_t left = run.Count;
         while (left > 0) {
-            const size_t count = facesPerFlush > 0 ? std::min(left, facesPerFlush - sinceFlush) : left;
-            glDrawRangeElements(primitives, 0, lastVertex, static_cast<GLsizei>(count * perFace), GL_UNSIGNED_INT,
-                                reinterpret_cast<const void*>(first * perFace * sizeof(uint32_t)));
+            const size_t count = indicesPerFlush > 0 ? std::min(left, indicesPerFlush - sinceFlush) : left;
+            glDrawRangeElements(primitives, 0, lastVertex, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(first * sizeof(uint32_t)));
             first += count;
             left -= count;
             sinceFlush += count;
-            if (facesPerFlush > 0 && sinceFlush == facesPerFlush) {
+            if (indicesPerFlush > 0 && sinceFlush == indicesPerFlush) {
                 glFlush();
                 sinceFlush = 0;
             }
@@ -145,7 +144,7 @@ void DrawMesh(TGLMesh& mesh, const Matrix4x4& projection, std::vector<uint32_t>&
     if (buffer) {
         // Every index lies within the shared vertices: told so, the driver need not look.
         const auto lastVertex = static_cast<GLuint>(std::max<size_t>(arrays.Positions.size() / 3, 1) - 1);
-        DrawRuns(primitives, lastVertex, static_cast<size_t>(buffer->IndicesPerFace), runs, buffers->FacesPerFlush());
+        DrawRuns(primitives, lastVertex, runs, buffers->IndicesPerFlush());
     } else {
         glDrawElements(primitives, count, GL_UNSIGNED_INT, elements);
     }

@@ -3,6 +3,8 @@
 // the same state and compared byte for byte.
 
 #include "glview/GLObjectDraw.h"
+#include "gl/GLMatrix.h"
+#include "glview/GLMeshBuffers.h"
 #include "glview/GLViewer.h"
 
 #include <QTest>
@@ -151,6 +153,8 @@ TEST_F(GLObjectDrawTest, SharedVerticesDrawTheSamePixelsAsEachTrianglesOwnCorner
         EXPECT_GT(runs.size(), 1u) << "the view should hide some of the grid's cells between visible ones "
                                    << mesh.OctTree.VisibleItems().size() << " of " << mesh.OctTree.AllItems().size();
         for (const TDrawWay way : {dwClientArrays, dwBufferObjects}) {
+            if (way == dwBufferObjects && c.Mode == rmWire && c.OneColour)
+                continue; // each edge drawn once: the test of its own below
             const std::vector<uint8_t> shared = Pixels(mesh, way);
             size_t differ = 0;
             for (size_t i = 0; i < own.size(); ++i)
@@ -171,8 +175,11 @@ TEST_F(GLObjectDrawTest, FacesLaidOutByColumnsDrawTheSamePixelsAsTheGridsOrder)
         bool OneColour;
         bool Reordered;
     };
-    const TCase cases[] = {{rmFlat, false, true},  {rmSmooth, false, true}, {rmFlat, true, true},
-                           {rmSmooth, true, true}, {rmWire, true, true},    {rmWire, false, false}};
+    const TCase cases[] = {{rmFlat, false, true},
+                           {rmSmooth, false, true},
+                           {rmFlat, true, true},
+                           {rmSmooth, true, true},
+                           {rmWire, false, false}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.Mode) << (c.OneColour ? ", one colour" : ""));
         TGLMesh& mesh = BumpyGrid(c.OneColour, 60);
@@ -195,16 +202,65 @@ TEST_F(GLObjectDrawTest, FacesLaidOutByColumnsDrawTheSamePixelsAsTheGridsOrder)
     }
 }
 
+TEST_F(GLObjectDrawTest, OutlinesWithEachEdgeOnceDifferOnlyAtLineEnds)
+{
+    for (const int quads : {6, 60}) {
+        SCOPED_TRACE(testing::Message() << quads << " x " << quads << " quads");
+        TGLMesh& mesh = BumpyGrid(true, quads);
+        mesh.SetRenderMode(rmWire);
+        TGLMeshBuffers kept;
+        const std::vector<uint8_t> once = Pixels(mesh, dwBufferObjects, &kept);
+        Viewer_->makeCurrent();
+        size_t lines = 0;
+        for (const TMeshDrawLayout::TStretch& s : kept.Upload(mesh, true)->Stretches)
+            lines += s.Count / 2;
+        kept.FreeAll();
+        Matrix4x4 projection;
+        glGetDoublev(GL_PROJECTION_MATRIX, projection.Data());
+        Viewer_->doneCurrent();
+        // Faces share all edges but the grid's rim and those between stretches: on the finer grid
+        // about half the lines of every face's outline are left.
+        const auto faces = static_cast<size_t>(mesh.TriangleCount());
+        EXPECT_LT(lines, quads == 60 ? 3 * faces * 6 / 10 : 3 * faces);
+        EXPECT_GT(lines, 3 * faces / 2);
+        // Every pixel that differs from each face's outline lies by a corner, where llvmpipe
+        // places a line's last pixel depending on its direction; on the coarser grid corners are
+        // 12 pixels apart or more, so a lost line would show between them.
+        std::vector<Vector3D> corners;
+        for (int32_t i = 0; i < 3 * mesh.TriangleCount(); ++i) {
+            const Vector3D eye = TransformPoint(mesh.ModelMatrix, mesh.Vertices.Get(i));
+            const Vector3D clip = TransformPoint(projection, eye);
+            const double w = projection[3] * eye.x + projection[7] * eye.y + projection[11] * eye.z + projection[15];
+            corners.push_back({(clip.x / w + 1) / 2 * ViewWidth, (clip.y / w + 1) / 2 * ViewHeight, 0});
+        }
+        const std::vector<uint8_t> own = Pixels(mesh, dwOwnCorners);
+        size_t differ = 0;
+        for (size_t p = 0; p < own.size() / 4; ++p) {
+            if (std::equal(&own[4 * p], &own[4 * p] + 4, &once[4 * p]))
+                continue;
+            ++differ;
+            const double x = static_cast<double>(p % ViewWidth) + 0.5;
+            const double y = static_cast<double>(p / ViewWidth) + 0.5;
+            EXPECT_TRUE(
+                std::any_of(corners.begin(), corners.end(),
+                            [&](const Vector3D& c) { return std::abs(c.x - x) <= 2.5 && std::abs(c.y - y) <= 2.5; }))
+                << "pixel " << x << ", " << y;
+        }
+        const auto lit = static_cast<size_t>(std::count_if(own.begin(), own.end(), [](uint8_t b) { return b != 0; }));
+        EXPECT_LT(differ, lit / 4 / 100) << "of " << lit / 4 << " pixels lit";
+    }
+}
+
 TEST_F(GLObjectDrawTest, FacesHandedOverInBatchesDrawTheSamePixels)
 {
-    // Batches of 1,000 faces split the 7,200 faces' runs and cross from one run to the next.
+    // Batches of 3,000 indices split the 7,200 faces' runs and cross from one run to the next.
     for (const uint8_t mode : {rmWire, rmFlat, rmSmooth}) {
         SCOPED_TRACE(testing::Message() << "mode " << int(mode));
         TGLMesh& mesh = BumpyGrid(false, 60);
         mesh.SetRenderMode(mode);
         const std::vector<uint8_t> own = Pixels(mesh, dwOwnCorners);
         TGLMeshBuffers batched;
-        batched.SetFacesPerFlush(1000);
+        batched.SetIndicesPerFlush(3000);
         EXPECT_EQ(Pixels(mesh, dwBufferObjects, &batched), own);
         Viewer_->makeCurrent();
         batched.FreeAll();
