@@ -163,6 +163,7 @@ size_t TGLMeshBuffers::IndicesPerFlush()
     if (!IndicesPerFlush_) {
         // Batches of 8,000 to 32,000 triangles all gave the same gain; fewer than 4,000 lost some.
         constexpr size_t softwareBatch = 3 * 16384;
+        static_assert(softwareBatch % 6 == 0, "whole triangles and lines");
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         IndicesPerFlush_ =
             renderer && std::string_view(renderer).find("llvmpipe") != std::string_view::npos ? softwareBatch : 0;

@@ -62,8 +62,9 @@ public:
     // time. A hardware driver gets no batches: on a tiling GPU a flush can end the render pass.
     // Asked of the current context once, until FreeAll.
     size_t IndicesPerFlush();
-    // Batches of `indices` whatever the renderer (0: none), until FreeAll.
-    void SetIndicesPerFlush(size_t indices) { IndicesPerFlush_ = indices; }
+    // Batches of `indices` whatever the renderer (0: none), until FreeAll; rounded down to whole
+    // triangles and lines (a multiple of 6), so that no batch splits one.
+    void SetIndicesPerFlush(size_t indices) { IndicesPerFlush_ = indices - indices % 6; }
 
 private:
     QOpenGLFunctions* Functions();
