@@ -7,8 +7,9 @@
 // line starts in when the start lies inside that pixel's diamond, never the one it ends in when
 // the end does. Each edge is kept as the first face to reach it draws it, so every corner still
 // starts a line: the first face with a corner cannot meet its edge out of that corner again.
-// That fills the same pixels with half the lines, but for a few line ends where a rasterizer's
-// own rounding depends on the direction (Mesa's llvmpipe: 7 of 76,800 pixels of a 60 x 60 grid).
+// That fills the same pixels with half the lines, but for a few pixels near line ends where a
+// rasterizer places the ends by their direction (Mesa's llvmpipe: 7 of 76,800 pixels of a 60 x 60
+// grid, each within 2.5 pixels of a corner).
 
 #include <cstdint>
 #include <span>

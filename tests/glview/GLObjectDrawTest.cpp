@@ -223,8 +223,8 @@ TEST_F(GLObjectDrawTest, OutlinesWithEachEdgeOnceDifferOnlyAtLineEnds)
         const auto faces = static_cast<size_t>(mesh.TriangleCount());
         EXPECT_LT(lines, quads == 60 ? 3 * faces * 6 / 10 : 3 * faces);
         EXPECT_GT(lines, 3 * faces / 2);
-        // Every pixel that differs from each face's outline lies by a corner, where llvmpipe
-        // places a line's last pixel depending on its direction; on the coarser grid corners are
+        // Every pixel that differs from each face's outline lies by a corner: llvmpipe moves a
+        // line's ends by half a pixel depending on its direction. On the coarser grid corners are
         // 12 pixels apart or more, so a lost line would show between them.
         std::vector<Vector3D> corners;
         for (int32_t i = 0; i < 3 * mesh.TriangleCount(); ++i) {
